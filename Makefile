@@ -1,0 +1,33 @@
+# The two commands: `make run` plays the game, `make test` runs the whole suite.
+# Both install what is missing first (scripts/setup.sh), then configure and build.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test bench assets setup build build-asan clean
+
+run: build
+	./build/brisk2d-game
+
+test: build build-asan
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E EndToEnd
+
+bench: build
+	@for program in build/bench/*_bench; do echo "== $$program"; $$program || exit 1; done
+
+assets:
+	bash scripts/setup.sh assets
+	bash assets/make_assets.sh
+
+setup:
+	bash scripts/setup.sh
+
+build: setup
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build -j $(JOBS)
+
+build-asan: setup
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBRISK_SANITIZE=ON >/dev/null
+	cmake --build build-asan -j $(JOBS)
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,3 @@
+// STUB - replaced by the capture work.
+#include "framework/framework.h"
+void CaptureScreen() {}

@@ -1,0 +1,111 @@
+// framework.h - brisk2D's application shell and asset caches.
+//
+// The game sees only this header. It names every asset by path in every call; the caches load
+// an image, font or sound on first use and keep it until the process ends. A failed load is
+// cached as -1 and draws or plays nothing (and is tried again on the next use).
+//
+//   Shell:    InitializeFramework, RunMainLoop (60 frames a second), ShutdownFramework.
+//   Input:    one snapshot a frame; IsKeyTriggered answers "went down this frame".
+//   Drawing:  DrawTexture, DrawTextureEx, DrawText into the 1920x1080 back buffer.
+//   Sound:    PlaySound (looping, from the start), StopSound.
+//   Extras:   F9 screen capture into capture/, the playing-effects list.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+
+// ---- shared types ----------------------------------------------------------------------------
+struct Vector2 {
+    float x;                                    // screen pixels, origin top-left, y down
+    float y;
+};
+struct SpriteRect {
+    int32_t left;                               // source pixels; right/bottom exclusive
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+using Color = uint32_t;                         // 0xAARRGGBB
+using AssetPath = std::string;                  // relative to the working directory, byte-exact key
+using ResourceHandle = int32_t;                 // -1: none or failed
+using KeyCode = int32_t;                        // DirectInput keyboard codes, 0..255
+
+constexpr KeyCode KeyEscape = 1;
+constexpr KeyCode KeyR = 19;
+constexpr KeyCode KeyT = 20;
+constexpr KeyCode KeyS = 31;
+constexpr KeyCode KeyZ = 44;
+constexpr KeyCode KeySpace = 57;
+constexpr KeyCode KeyF9 = 67;
+
+// ---- application shell -----------------------------------------------------------------------
+extern void (*FrameCallback)();                 // the game's per-frame function
+extern int32_t frameCount;                      // frames begun in the current pacing period
+extern int32_t periodStartTime;                 // clock reading at the period's first frame
+extern bool frameworkStartFailed;               // the kit did not start; the exit code says so
+void InitializeFramework();
+void RunMainLoop();
+int32_t ShutdownFramework();
+
+// ---- input -----------------------------------------------------------------------------------
+#pragma pack(push, 1)
+struct PadState {
+    uint8_t buttons[16];                        // entry k = bit k of the XInput button word
+    uint8_t leftTrigger;                        // 0..255
+    uint8_t rightTrigger;
+    int16_t thumbLX;                            // -32768..32767
+    int16_t thumbLY;
+    int16_t thumbRX;
+    int16_t thumbRY;
+};
+#pragma pack(pop)
+static_assert(sizeof(PadState) == 26, "PadState is 26 packed bytes");
+
+extern uint8_t currentKeys[256];
+extern uint8_t previousKeys[256];
+extern int32_t mouseButtons;
+extern PadState currentPads[4];
+extern PadState previousPads[4];
+void TakeInputSnapshot();
+bool IsKeyTriggered(KeyCode key);
+void ClearPadStates();
+
+// ---- screen capture --------------------------------------------------------------------------
+void CaptureScreen();
+
+// ---- effects ---------------------------------------------------------------------------------
+struct PlayingEffect {
+    int32_t handle;                             // the runtime's instance handle
+    Vector2 position;                           // where it is drawn, screen pixels
+};
+extern std::list<PlayingEffect> playingEffects;
+void InitializeEffects();
+void UpdateEffects();
+void ShutdownEffects();
+int32_t OpenEffectFile(const char* path);
+int64_t GetEffectFileSize(const char* path);
+
+// ---- textures --------------------------------------------------------------------------------
+extern std::map<AssetPath, ResourceHandle> textureCache;
+void DrawTextureEx(const AssetPath& path, const Vector2& position, Color color, const SpriteRect& source,
+                   const Vector2& anchor, const Vector2& scale, float rotation);
+void DrawTexture(const AssetPath& path, const Vector2& position);
+ResourceHandle FindTexture(const AssetPath& path);
+void LoadTexture(const AssetPath& path);
+void ClearTextureCache();
+
+// ---- fonts -----------------------------------------------------------------------------------
+extern std::map<int32_t, ResourceHandle> fontCache;
+void DrawText(int32_t size, const std::string& text, const Vector2& position, Color color);
+ResourceHandle FindFont(int32_t size);
+void LoadFont(int32_t size);
+void ClearFontCache();
+
+// ---- sounds ----------------------------------------------------------------------------------
+extern std::map<AssetPath, ResourceHandle> soundCache;
+void PlaySound(const AssetPath& path);
+void StopSound(const AssetPath& path);
+void LoadSound(const AssetPath& path);
+ResourceHandle FindSound(const AssetPath& path);
+void ClearSoundCache();

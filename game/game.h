@@ -1,0 +1,48 @@
+// game.h - the scene machine, the values the scenes share, and each scene's entry points.
+//
+// GameFrame is the framework's frame callback: it updates the current scene, then draws
+// whatever scene is current after the update. ChangeScene is the only way to switch scenes.
+#pragma once
+#include <cstdint>
+#include "framework/framework.h"
+
+enum SceneId : int32_t {
+    Title = 0,
+    Result = 4,
+    Break = 5,
+    Startup = 6,                                // the start value only
+    Score = 7,
+    Charge = 8,
+};
+
+extern SceneId currentScene;
+
+// Shared game values.
+extern int32_t score;                           // 0..999,999,999, never reset
+extern int32_t roundCount;                      // throws started in this game, 0..5
+extern float scrollSpeed;                       // pixels per frame of the near layers
+extern float spinSpeed;                         // added to spinAngle per frame
+extern float spinAngle;                         // ball rotation, radians
+extern float chargeRate;                        // taken off the countdown per frame
+extern Vector2 scoreDigitsOrigin;               // right edge / top of the score digits
+
+void GameFrame();
+void UpdateScene();
+void ChangeScene(SceneId target);
+void ResetForNewGame();
+
+// Charge scene.
+void ResetChargeScene();
+void UpdateCharge();
+void DrawCharge();
+
+// Break scene.
+void ResetBreakScene();
+void UpdateBreak();
+void DrawBreak();
+void AddScore();
+
+// Menu screens.
+void DrawTitle();
+void DrawResult();
+void DrawScore();

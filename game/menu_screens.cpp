@@ -1,0 +1,5 @@
+// STUB - replaced by the game work.
+#include "game/game.h"
+void DrawTitle() {}
+void DrawResult() {}
+void DrawScore() {}

@@ -1,0 +1,126 @@
+// platform.h - brisk2D's own platform kit over SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and fontconfig.
+//
+// The framework talks to the machine only through these calls; nothing above this layer sees SDL.
+// Handles are plain ints: -1 means none or failed. Calls that need a running kit quietly do
+// nothing (or return -1) before PlatformStart has succeeded and after PlatformEnd.
+//
+//   Start-up:  record the settings (title, mode, window, ...), then PlatformStart().
+//   A frame:   PlatformPumpMessages(), draw into the 1920x1080 back buffer, PlatformPresent().
+//   Shutdown:  release all images, fonts and sounds, then PlatformEnd().
+//
+// Drawing always goes to the back buffer, a 1920x1080 render target that present scales to
+// the window with letterboxing. Paths take "/" and "\" alike as separators, doubled ones as one.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// ---- start-up settings (recorded; applied by PlatformStart) --------------------------------
+void PlatformSetLogEnabled(bool enabled);                  // the kit writes no log file when off
+void PlatformSetRunWhileInactive(bool enabled);            // keep frames and sound going unfocused
+void PlatformSetWindowTitle(const char* title);
+void PlatformSetGraphicsMode(int width, int height, int colourBits, int refreshRate);
+void PlatformSetWindowSize(int width, int height);
+void PlatformSetWindowed(bool windowed);                   // false: full screen
+void PlatformSetFullscreenResolutionMode(int mode);        // 1: switch the display to the mode
+int PlatformSelectGraphicsApi(int version);                // -1 when refused (kit already running)
+void PlatformDisableTextInput();                           // input method / text input off
+
+// ---- start and end -------------------------------------------------------------------------
+int PlatformStart();                                       // 0 on success, -1 on failure
+const char* PlatformStartError();                          // why the last start failed ("" if it did not)
+bool PlatformIsRunning();
+int PlatformEnd();                                         // always 0
+
+// ---- frame ---------------------------------------------------------------------------------
+int PlatformPumpMessages();                                // 0 to go on, -1 once the program is to end
+int32_t PlatformMilliseconds();                            // 31-bit millisecond clock, never negative
+void PlatformWait(int milliseconds);                       // returns early when the window is closing
+void PlatformSetDrawTargetBackBuffer();
+void PlatformSetDefaultFontType(int type);
+void PlatformSetTransparentColour(int red, int green, int blue);
+void PlatformSetPadVibration(bool enabled);
+void PlatformSetBackgroundColour(int red, int green, int blue, int alpha);
+void PlatformClear();                                      // whole back buffer to the background colour
+void PlatformPresent();
+void PlatformReleaseAllImages();
+void PlatformReleaseAllFonts();
+void PlatformReleaseAllSounds();
+
+// ---- input ---------------------------------------------------------------------------------
+// Key numbering: the DirectInput keyboard codes (Escape 1, R 19, T 20, S 31, Z 44, Space 57, F9 67).
+#pragma pack(push, 1)
+struct PadRecord {                                         // XInput gamepad layout, 26 bytes
+    uint8_t buttons[16];                                   // entry k = bit k of the XInput button word
+    uint8_t leftTrigger;                                   // 0..255
+    uint8_t rightTrigger;
+    int16_t thumbLX;                                       // -32768..32767, y positive up
+    int16_t thumbLY;
+    int16_t thumbRX;
+    int16_t thumbRY;
+};
+#pragma pack(pop)
+static_assert(sizeof(PadRecord) == 26, "pad record is 26 packed bytes");
+
+int PlatformGetAllKeys(uint8_t keys[256]);                 // 1 for every key down, 0 otherwise
+int PlatformKeyCodeFromScancode(int sdlScancode);          // DirectInput code, 0 when unmapped
+int PlatformGetMouseButtons();                             // bit 0 left, 1 right, 2 middle, 3..7 more
+int PlatformGetPadCount();                                 // game controllers first, then other joysticks
+int PlatformGetPadState(int padNumber, PadRecord* record); // number from 1; zeros and -1 if not a controller
+
+// ---- images --------------------------------------------------------------------------------
+int PlatformLoadImage(const char* path, int flags);        // handle or -1
+int PlatformGetImageSize(int image, int* width, int* height); // -1 and outputs untouched if invalid
+void PlatformSetDrawMode(int mode);                        // 1 bilinear, 0 nearest
+void PlatformSetBlendMode(int mode, int parameter);        // 1 alpha blending, parameter 0..255 opacity
+void PlatformSetTint(int red, int green, int blue);
+// Region draw: the centre point (source pixels from the region's top-left) lands on (x, y);
+// the region is scaled by (scaleX, scaleY) and turned clockwise by angle radians about it.
+int PlatformDrawRegion(float x, float y, int sourceLeft, int sourceTop, int sourceWidth, int sourceHeight,
+                       float centreX, float centreY, double scaleX, double scaleY, double angle,
+                       int image, int transparent, int flipX, int flipY);
+int PlatformImageLoadAttempts();                           // load calls so far (for tests)
+
+// ---- fonts ---------------------------------------------------------------------------------
+// Face names and text arrive as Shift-JIS (code page 932) bytes.
+int PlatformCreateFont(const char* face, int size, int thickness, int fontType, int charSet,
+                       int outlineWidth, int italic, int reuseHandle);
+int PlatformDrawString(int x, int y, const char* text, uint32_t colour, int font,
+                       uint32_t outlineColour, int vertical);
+int PlatformFontCreateAttempts();                          // creation calls so far (for tests)
+
+// ---- sounds --------------------------------------------------------------------------------
+int PlatformLoadSound(const char* path, int bufferCount, int option); // decoded whole; handle or -1
+int PlatformPlaySound(int sound, int playType, int fromStart);  // type 3 loops; next buffer in turn
+int PlatformStopSound(int sound);                          // stops every buffer of the sound
+int PlatformSoundPlayingCount(int sound);                  // buffers of the sound now playing
+int PlatformSoundLoadAttempts();                           // load calls so far (for tests)
+
+// ---- files, clock and screen saving ---------------------------------------------------------
+std::string PlatformResolvePath(const char* path);         // "\" and "//" to "/", for the OS
+struct DateTime { int year, month, day, hour, minute, second; };
+int PlatformGetDateTime(DateTime* out);                    // local date and time
+bool PlatformIsDirectory(const char* path);
+bool PlatformCreateDirectory(const char* path);
+int PlatformSaveScreenBmp(int left, int top, int right, int bottom, const char* path); // 24-bit BMP
+int PlatformOpenFile(const char* path, int async);         // file handle, 0 when it cannot be opened
+int64_t PlatformFileSize(const char* path);                // -1 when it cannot be opened
+int64_t PlatformReadFile(int file, void* buffer, int64_t size);
+int PlatformCloseFile(int file);
+
+// ---- effect runtime --------------------------------------------------------------------------
+using EffectOpenCallback = int32_t (*)(const char* path);
+using EffectSizeCallback = int64_t (*)(const char* path);
+int EffectRuntimeStart(int capacity, EffectOpenCallback openFile, EffectSizeCallback fileSize);
+void EffectSetResetOnModeChange(bool enabled);             // graphics reset on a screen mode change
+void EffectRegisterDeviceLossHandlers();
+void EffectSet2DScreen(int width, int height);
+void EffectSetDepthTest(bool enabled);
+void EffectSetDepthWrite(bool enabled);
+int EffectRuntimeUpdate();                                 // -1 when not running
+int EffectIsPlaying(int effect);                           // 0 while alive, -1 once finished
+int EffectSetPosition(int effect, float x, float y, float depth);
+int EffectBeginDraw();
+int EffectDrawOne(int effect);
+int EffectEndDraw();
+int EffectRuntimeEnd();
+int EffectPlayBurst(float x, float y, int lifetimeFrames); // start an instance; handle or -1
