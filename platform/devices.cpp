@@ -6,3 +6,7 @@ int PlatformKeyCodeFromScancode(int) { return 0; }
 int PlatformGetMouseButtons() { return 0; }
 int PlatformGetPadCount() { return 0; }
 int PlatformGetPadState(int, PadRecord* record) { std::memset(record, 0, sizeof *record); return -1; }
+#include "platform/internal.h"
+void StartInputDevices() {}
+void EndInputDevices() {}
+void HandleDeviceEvent(const SDL_Event&) {}

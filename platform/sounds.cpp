@@ -6,3 +6,6 @@ int PlatformStopSound(int) { return -1; }
 int PlatformSoundPlayingCount(int) { return 0; }
 int PlatformSoundLoadAttempts() { return 0; }
 void PlatformReleaseAllSounds() {}
+#include "platform/internal.h"
+void StartAudio() {}
+void EndAudio() {}
