@@ -14,7 +14,7 @@ packages=(
   xvfb xdotool x11-utils
 )
 if [ "${1:-}" = assets ]; then
-  packages+=(librsvg2-bin python3 python3-numpy lame)
+  packages+=(librsvg2-bin python3 python3-numpy lame fonts-dejavu-core)
 fi
 
 missing=()
