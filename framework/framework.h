@@ -73,6 +73,9 @@ void ClearPadStates();
 
 // ---- screen capture --------------------------------------------------------------------------
 void CaptureScreen();
+struct DateTime;                                // platform.h
+extern int (*captureDateTimeQuery)(DateTime* out); // the clock CaptureScreen names files by
+std::string CaptureFileName(const DateTime& when); // "capture\" + ymd + "_" + hms + ".bmp", unpadded
 
 // ---- effects ---------------------------------------------------------------------------------
 struct PlayingEffect {
