@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Regenerates every file under data/ from the sources in assets/:
+#   assets/svg/NAME.svg  -> data/NAME.png   (rsvg-convert)
+#   assets/sounds.py     -> data/*.mp3      (numpy synthesis, then lame)
+# and checks that the loops join cleanly after an MP3 round trip (assets/check_loops.py).
+# Run it through `make assets`, which installs the tools first.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+python=/usr/bin/python3   # Debian's python, which has numpy
+
+# Lettering is set in DejaVu Sans; refuse to render with a stand-in font.
+font=$(fc-match -f '%{file}' 'DejaVu Sans:bold')
+case "$font" in
+  */DejaVuSans-Bold.ttf) ;;
+  *) echo "make_assets: DejaVu Sans Bold is missing (fonts-dejavu-core); found '$font'" >&2; exit 1 ;;
+esac
+
+mkdir -p data
+for source in assets/svg/*.svg; do
+  name=$(basename "$source" .svg)
+  rsvg-convert --format png --output "data/$name.png" "$source"
+  echo "data/$name.png"
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$python" assets/sounds.py "$work"
+for wav in "$work"/*.wav; do
+  name=$(basename "$wav" .wav)
+  # Constant bit rate, with the encoder's Info tag so that decoders trim the delay and padding
+  # and the loop comes back at exactly its synthesised length.
+  lame --quiet --noreplaygain -b 192 -q 2 "$wav" "data/$name.mp3"
+  echo "data/$name.mp3"
+done
+"$python" assets/check_loops.py "$work" data/stage2_bgm.mp3 data/wind_se.mp3 data/dageki6.mp3
