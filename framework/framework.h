@@ -44,6 +44,8 @@ extern void (*FrameCallback)();                 // the game's per-frame function
 extern int32_t frameCount;                      // frames begun in the current pacing period
 extern int32_t periodStartTime;                 // clock reading at the period's first frame
 extern bool frameworkStartFailed;               // the kit did not start; the exit code says so
+extern int32_t (*FrameClock)();                 // the loop's clock; the kit's millisecond clock
+extern void (*FrameWait)(int milliseconds);     // the loop's wait; the kit's wait
 void InitializeFramework();
 void RunMainLoop();
 int32_t ShutdownFramework();

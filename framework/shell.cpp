@@ -1,9 +1,98 @@
-// STUB - replaced by the frame loop work.
+// shell.cpp - framework start-up, the fixed-rate frame loop and shutdown.
+//
+// A frame: pump, clock, input snapshot, grey clear, the game's callback, effects, F9 capture,
+// present, the wait that holds frame k of each sixty-frame period to k*1000/60 ms after the
+// period's start, and the Escape test. The clock and the wait sit in slots so that the pacing
+// can be driven by a clock of one's own.
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include "framework/framework.h"
+#include "platform/platform.h"
+
 void (*FrameCallback)() = nullptr;
 int32_t frameCount = 0;
 int32_t periodStartTime = 0;
 bool frameworkStartFailed = false;
-void InitializeFramework() {}
-void RunMainLoop() {}
-int32_t ShutdownFramework() { return 0; }
+int32_t (*FrameClock)() = PlatformMilliseconds;
+void (*FrameWait)(int milliseconds) = PlatformWait;
+
+static constexpr int32_t framesPerPeriod = 60;
+static constexpr int32_t periodMilliseconds = 1000;
+
+// Records the kit's settings, starts it and readies everything the first frame needs.
+void InitializeFramework() {
+    PlatformDisableTextInput();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    PlatformSetLogEnabled(false);
+    PlatformSetRunWhileInactive(true);
+    PlatformSetWindowTitle("brisk2D 2.7 with Effekseer");
+    PlatformSetGraphicsMode(1920, 1080, 32, 60);
+    PlatformSetWindowSize(1920, 1080);
+    PlatformSetWindowed(false);
+    PlatformSetFullscreenResolutionMode(1);
+    constexpr int acceleratedApi = 3;
+    if (PlatformSelectGraphicsApi(acceleratedApi) == -1) {
+        frameworkStartFailed = true;
+        return;
+    }
+    if (PlatformStart() == -1) {
+        frameworkStartFailed = true;
+        return;
+    }
+    PlatformSetDrawTargetBackBuffer();
+    constexpr int edgedFontType = 1;
+    PlatformSetDefaultFontType(edgedFontType);
+    PlatformSetTransparentColour(255, 0, 255);
+    ClearTextureCache();
+    ClearSoundCache();
+    ClearFontCache();
+    ClearPadStates();
+    PlatformSetPadVibration(true);
+    InitializeEffects();
+}
+
+// Milliseconds frame `frameCount` may still wait. The clock wraps to 0 after 2^31 - 1, so the
+// time since the period began is taken modulo 2^31; and no frame waits longer than its own slot
+// (16 or 17 ms), whatever the clock did.
+static int32_t FrameWaitMilliseconds(int32_t now) {
+    int32_t elapsed = static_cast<int32_t>((static_cast<uint32_t>(now) - static_cast<uint32_t>(periodStartTime)) &
+                                           0x7FFFFFFFu);
+    int32_t due = frameCount * periodMilliseconds / framesPerPeriod;
+    int32_t slot = due - (frameCount - 1) * periodMilliseconds / framesPerPeriod;
+    int32_t wait = due - elapsed;
+    return wait < slot ? wait : slot;
+}
+
+// Runs frames until the window closes (before a frame) or Escape goes down (after one).
+void RunMainLoop() {
+    for (;;) {
+        if (PlatformPumpMessages() == -1) return;
+        int32_t now = FrameClock();
+        if (frameCount == 0 || frameCount == framesPerPeriod) {
+            periodStartTime = now;
+            frameCount = 0;
+        }
+        ++frameCount;
+        TakeInputSnapshot();
+        PlatformSetBackgroundColour(128, 128, 128, 0);
+        PlatformClear();
+        FrameCallback();
+        UpdateEffects();
+        if (IsKeyTriggered(KeyF9)) CaptureScreen();
+        PlatformPresent();
+        int32_t wait = FrameWaitMilliseconds(FrameClock());
+        if (wait > 0) FrameWait(wait);
+        if (IsKeyTriggered(KeyEscape)) return;
+    }
+}
+
+// Frees the kit's images, fonts and sounds, ends the effect runtime and the kit. The caches
+// keep their now void handles; nothing reads them after the loop.
+int32_t ShutdownFramework() {
+    PlatformReleaseAllImages();
+    PlatformReleaseAllFonts();
+    PlatformReleaseAllSounds();
+    ShutdownEffects();
+    return PlatformEnd();
+}

@@ -2,9 +2,17 @@
 // kit, the message pump, the millisecond clock and the wait.
 //
 // All drawing goes to the back buffer; present scales it into the window with letterboxing, so
-// any monitor shows the whole picture and the game always sees exactly 1920x1080.
+// any monitor shows the whole picture and the game always sees exactly 1920x1080. Vsync is off:
+// the frame loop paces itself, and a present that also waited for the display's refresh would
+// beat against the loop's 16/17 ms schedule and drop frames.
+#include <dlfcn.h>
+#include <link.h>
+#include <time.h>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
 
@@ -22,60 +30,117 @@ static struct {
     int windowHeight = backBufferHeight;
     bool windowed = false;
     int fullscreenResolutionMode = 1;       // 1: switch the display to the graphics mode
+    int graphicsApi = 3;                    // 3: accelerated renderer, software as the fallback
     bool runWhileInactive = false;
-    bool logEnabled = true;
+    bool logEnabled = true;                 // the kit keeps no log file either way
+    bool textInputEnabled = true;
 } settings;
 
 static std::string startError;              // why the last start failed
 static bool closing = false;                // the window was closed; the program is to end
 static SDL_Color backgroundColour = {0, 0, 0, 0};
+static int presentCount = 0;                // presents since the process began
 
 void PlatformSetLogEnabled(bool enabled) { settings.logEnabled = enabled; }
 void PlatformSetRunWhileInactive(bool enabled) { settings.runWhileInactive = enabled; }
 void PlatformSetWindowTitle(const char* title) { settings.title = title; }
 void PlatformSetWindowSize(int width, int height) { settings.windowWidth = width; settings.windowHeight = height; }
 void PlatformSetWindowed(bool windowed) { settings.windowed = windowed; }
-void PlatformSetFullscreenResolutionMode(int mode) { settings.fullscreenResolutionMode = mode; }
+void PlatformSetFullscreenResolutionMode(int mode) { if (!platformRunning) settings.fullscreenResolutionMode = mode; }
 
-// The back buffer is always 1920x1080; the mode's refresh rate picks the display mode.
+// The back buffer is always 1920x1080; the mode's size and refresh rate pick the display mode.
 void PlatformSetGraphicsMode(int width, int height, int, int refreshRate) {
     settings.width = width;
     settings.height = height;
     settings.refreshRate = refreshRate;
 }
 
-// Version 3 asks for the accelerated renderer (with a software fallback); refused once running.
+// Only version 3 (accelerated, with a software fallback) is offered; refused once running.
 int PlatformSelectGraphicsApi(int version) {
-    if (platformRunning || version != 3) return -1;
+    constexpr int acceleratedApi = 3;
+    if (platformRunning || version != acceleratedApi) return -1;
+    settings.graphicsApi = version;
     return 0;
 }
 
+// Keys must never compose text: no input method window, no text events.
 void PlatformDisableTextInput() {
+    settings.textInputEnabled = false;
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_StopTextInput();
 }
 
-static int FailStart(const char* what) {
-    startError = std::string(what) + ": " + SDL_GetError();
+// SDL unloads the graphics and sound drivers it opened when it shuts down, which buys nothing
+// just before the process ends and leaves their leftover allocations without a name for the
+// leak checker. Every library loaded so far stays resident instead.
+static void KeepLoadedLibrariesResident() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                static_cast<std::vector<std::string>*>(found)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+static int FailStart(const std::string& what, const std::string& reason) {
+    startError = what + ": " + reason;
+    KeepLoadedLibrariesResident();
     if (backBuffer != nullptr) SDL_DestroyTexture(backBuffer);
     if (platformRenderer != nullptr) SDL_DestroyRenderer(platformRenderer);
     if (platformWindow != nullptr) SDL_DestroyWindow(platformWindow);
     backBuffer = nullptr;
     platformRenderer = nullptr;
     platformWindow = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_Quit();
     return -1;
 }
 
-// Full screen in a real 1920x1080@60 mode when the display offers one, else desktop full screen.
-static Uint32 ChooseFullscreen() {
-    if (settings.fullscreenResolutionMode != 1) return SDL_WINDOW_FULLSCREEN_DESKTOP;
+// SDL quietly falls back to a driver without a screen when no display can be reached; unless
+// that driver was asked for, the program has nowhere to show its window.
+static bool FellBackToNoDisplay() {
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (requested != nullptr && requested[0] != '\0') return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+static std::string NoDisplayReason() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return std::string("no X11 or Wayland display could be opened (DISPLAY=") + (x11 ? x11 : "unset") +
+           ", WAYLAND_DISPLAY=" + (wayland ? wayland : "unset") + ")";
+}
+
+// A real display mode of the graphics mode's size and rate, when the display offers one.
+static bool FindExactMode(SDL_DisplayMode* mode) {
+    if (settings.fullscreenResolutionMode != 1) return false;
     SDL_DisplayMode wanted = {0, settings.width, settings.height, settings.refreshRate, nullptr};
     SDL_DisplayMode found;
-    if (SDL_GetClosestDisplayMode(0, &wanted, &found) == nullptr) return SDL_WINDOW_FULLSCREEN_DESKTOP;
-    bool exact = found.w == settings.width && found.h == settings.height &&
-                 (found.refresh_rate == settings.refreshRate || found.refresh_rate == 0);
-    return exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_GetClosestDisplayMode(0, &wanted, &found) == nullptr) return false;
+    if (found.w != settings.width || found.h != settings.height) return false;
+    if (found.refresh_rate != settings.refreshRate && found.refresh_rate != 0) return false;
+    *mode = found;
+    return true;
+}
+
+// Opens the window hidden, picks its full-screen kind, then shows it.
+static bool OpenWindow() {
+    int width = settings.windowed ? settings.windowWidth : settings.width;
+    int height = settings.windowed ? settings.windowHeight : settings.height;
+    platformWindow = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      width, height, SDL_WINDOW_HIDDEN);
+    if (platformWindow == nullptr) return false;
+    if (!settings.windowed) {
+        SDL_DisplayMode mode;
+        bool exact = FindExactMode(&mode);
+        if (exact) SDL_SetWindowDisplayMode(platformWindow, &mode);
+        SDL_SetWindowFullscreen(platformWindow, exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    SDL_ShowWindow(platformWindow);
+    return true;
 }
 
 int PlatformStart() {
@@ -85,31 +150,25 @@ int PlatformStart() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, settings.runWhileInactive ? "0" : "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FailStart("cannot start the video system");
+    if (!settings.textInputEnabled) SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FailStart("cannot open a display", SDL_GetError());
+    if (FellBackToNoDisplay()) return FailStart("cannot open a display", NoDisplayReason());
 
-    Uint32 flags = SDL_WINDOW_SHOWN;
-    if (!settings.windowed) flags |= ChooseFullscreen();
-    int width = settings.windowed ? settings.windowWidth : settings.width;
-    int height = settings.windowed ? settings.windowHeight : settings.height;
-    platformWindow = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      width, height, flags);
-    if (platformWindow == nullptr) return FailStart("cannot open the window");
-    if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN) {
-        SDL_DisplayMode mode = {0, settings.width, settings.height, settings.refreshRate, nullptr};
-        SDL_SetWindowDisplayMode(platformWindow, &mode);
-    }
-
+    if (!OpenWindow()) return FailStart("cannot open the window", SDL_GetError());
     platformRenderer = SDL_CreateRenderer(platformWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (platformRenderer == nullptr)
+    if (platformRenderer == nullptr) {
+        std::string acceleratedError = SDL_GetError();
         platformRenderer = SDL_CreateRenderer(platformWindow, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    if (platformRenderer == nullptr) return FailStart("cannot create a renderer");
+        if (platformRenderer == nullptr)
+            return FailStart("cannot create a renderer", acceleratedError + "; software: " + SDL_GetError());
+    }
 
     backBuffer = SDL_CreateTexture(platformRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                    backBufferWidth, backBufferHeight);
-    if (backBuffer == nullptr) return FailStart("cannot create the 1920x1080 back buffer");
+    if (backBuffer == nullptr) return FailStart("cannot create the 1920x1080 back buffer", SDL_GetError());
     SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);  // its alpha is not the window's business
     SDL_SetRenderTarget(platformRenderer, backBuffer);
-    SDL_StopTextInput();
+    if (!settings.textInputEnabled) SDL_StopTextInput();
     SDL_ShowCursor(SDL_DISABLE);
 
     platformRunning = true;
@@ -123,6 +182,7 @@ bool PlatformIsRunning() { return platformRunning; }
 
 int PlatformEnd() {
     if (!platformRunning) return 0;
+    KeepLoadedLibrariesResident();
     EndAudio();
     EndInputDevices();
     SDL_DestroyTexture(backBuffer);
@@ -147,23 +207,40 @@ int PlatformPumpMessages() {
     return closing ? -1 : 0;
 }
 
-// Milliseconds since the kit's clock began, wrapping to 0 after 2^31 - 1.
-int32_t PlatformMilliseconds() {
-    return static_cast<int32_t>(SDL_GetTicks64() & 0x7FFFFFFFu);
+// Nanoseconds of the monotonic clock since the kit's clock began (the first reading).
+static int64_t ClockNanoseconds() {
+    static timespec origin = [] { timespec now; clock_gettime(CLOCK_MONOTONIC, &now); return now; }();
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (static_cast<int64_t>(now.tv_sec) - origin.tv_sec) * 1000000000 + (now.tv_nsec - origin.tv_nsec);
 }
 
-// Sleeps in short slices so that a window close ends the wait early.
+// Milliseconds since the kit's clock began, wrapping to 0 after 2^31 - 1.
+int32_t PlatformMilliseconds() {
+    return static_cast<int32_t>((ClockNanoseconds() / 1000000) & 0x7FFFFFFF);
+}
+
+double PlatformPreciseMilliseconds() {
+    return static_cast<double>(ClockNanoseconds()) / 1e6;
+}
+
+// Sleeps until the clock has advanced by the given milliseconds, so a wait worked out from a
+// clock reading ends right on schedule. Wakes every few milliseconds to notice a window close.
 void PlatformWait(int milliseconds) {
-    constexpr int sliceMilliseconds = 4;
-    Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(milliseconds, 0));
+    constexpr int64_t sliceNanoseconds = 4000000;
+    constexpr int64_t nanosecondsPerMillisecond = 1000000;
+    if (milliseconds <= 0 || closing) return;
+    int64_t deadline = (ClockNanoseconds() / nanosecondsPerMillisecond + milliseconds) * nanosecondsPerMillisecond;
     for (;;) {
-        Uint64 now = SDL_GetTicks64();
+        int64_t now = ClockNanoseconds();
         if (now >= deadline) return;
         if (platformRunning) {
             SDL_PumpEvents();
             if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return;
         }
-        SDL_Delay(static_cast<Uint32>(std::min<Uint64>(deadline - now, sliceMilliseconds)));
+        int64_t step = std::min(deadline - now, sliceNanoseconds);
+        timespec pause = {static_cast<time_t>(step / 1000000000), static_cast<long>(step % 1000000000)};
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
     }
 }
 
@@ -171,13 +248,11 @@ void PlatformSetDrawTargetBackBuffer() {
     if (platformRunning) SDL_SetRenderTarget(platformRenderer, backBuffer);
 }
 
-// Text is always drawn anti-aliased by the font module; the default type has nothing to choose.
+// Text is always drawn by the font module in its own way; the default type has nothing to choose.
 void PlatformSetDefaultFontType(int) {}
 
 // Images are loaded after this; the image module keys colour-less images on (255, 0, 255).
 void PlatformSetTransparentColour(int, int, int) {}
-
-void PlatformSetPadVibration(bool) {}
 
 void PlatformSetBackgroundColour(int red, int green, int blue, int alpha) {
     backgroundColour = {static_cast<Uint8>(red), static_cast<Uint8>(green), static_cast<Uint8>(blue),
@@ -193,13 +268,13 @@ void PlatformClear() {
 }
 
 // Scales the back buffer into the window, keeping its shape, with black bars where they fall.
+// At one to one (a real 1920x1080 mode) there are no bars to clear and nothing to filter,
+// which halves the cost of a present on a software rasteriser.
 void PlatformPresent() {
     if (!platformRunning) return;
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(platformRenderer, &outputWidth, &outputHeight);
     SDL_SetRenderTarget(platformRenderer, nullptr);
-    SDL_SetRenderDrawColor(platformRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(platformRenderer);
     double scale = std::min(static_cast<double>(outputWidth) / backBufferWidth,
                             static_cast<double>(outputHeight) / backBufferHeight);
     SDL_Rect target;
@@ -207,7 +282,17 @@ void PlatformPresent() {
     target.h = static_cast<int>(backBufferHeight * scale + 0.5);
     target.x = (outputWidth - target.w) / 2;
     target.y = (outputHeight - target.h) / 2;
+    bool oneToOne = target.w == backBufferWidth && target.h == backBufferHeight;
+    bool fillsOutput = target.w == outputWidth && target.h == outputHeight;
+    if (!fillsOutput) {
+        SDL_SetRenderDrawColor(platformRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(platformRenderer);
+    }
+    SDL_SetTextureScaleMode(backBuffer, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_RenderCopy(platformRenderer, backBuffer, nullptr, &target);
     SDL_RenderPresent(platformRenderer);
     SDL_SetRenderTarget(platformRenderer, backBuffer);
+    ++presentCount;
 }
+
+int PlatformPresentCount() { return presentCount; }

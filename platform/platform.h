@@ -35,6 +35,7 @@ int PlatformEnd();                                         // always 0
 int PlatformPumpMessages();                                // 0 to go on, -1 once the program is to end
 int32_t PlatformMilliseconds();                            // 31-bit millisecond clock, never negative
 void PlatformWait(int milliseconds);                       // returns early when the window is closing
+double PlatformPreciseMilliseconds();                      // the same clock unwrapped, with its fraction (for measuring)
 void PlatformSetDrawTargetBackBuffer();
 void PlatformSetDefaultFontType(int type);
 void PlatformSetTransparentColour(int red, int green, int blue);
@@ -42,6 +43,7 @@ void PlatformSetPadVibration(bool enabled);
 void PlatformSetBackgroundColour(int red, int green, int blue, int alpha);
 void PlatformClear();                                      // whole back buffer to the background colour
 void PlatformPresent();
+int PlatformPresentCount();                                // presents so far (for tests)
 void PlatformReleaseAllImages();
 void PlatformReleaseAllFonts();
 void PlatformReleaseAllSounds();

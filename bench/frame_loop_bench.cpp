@@ -1,0 +1,107 @@
+// frame_loop_bench.cpp - runs the real frame loop for 600 frames on the real platform layer
+// (SDL's offscreen driver when there is no display, else the display) and prints how well the
+// loop keeps its schedule and what the waiting costs in CPU time.
+//
+// Scheduled start of a frame: the loop's own schedule on the kit's clock, periodStartTime +
+// (frameCount - 1) * 1000 / 60, and for a period's first frame the previous start + 1000.
+// Actual start: the clock reading the loop takes at the frame's start, to the nanosecond.
+#include <SDL.h>
+#include <sys/resource.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "framework/framework.h"
+#include "platform/platform.h"
+
+static constexpr int benchFrames = 600;
+
+struct FrameRecord {
+    double start;                               // ms, the loop's frame-start clock reading
+    double presented;                           // ms, the loop's clock reading after present
+    int32_t frameCount;
+    int32_t periodStartTime;
+};
+
+static std::vector<FrameRecord> records;
+static double lastReading = 0;                  // precise value of the latest clock reading
+static bool insideFrame = false;                // the next clock reading is the after-present one
+
+// The kit's own clock, read once for both the loop and the record.
+static int32_t RecordingClock() {
+    double now = PlatformPreciseMilliseconds();
+    if (insideFrame) {
+        records.back().presented = now;
+        insideFrame = false;
+    }
+    lastReading = now;
+    return static_cast<int32_t>(static_cast<int64_t>(now) & 0x7FFFFFFF);
+}
+
+static void BenchFrame() {
+    records.push_back({lastReading, 0, frameCount, periodStartTime});
+    insideFrame = true;
+    if (static_cast<int>(records.size()) == benchFrames) {
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);                   // this frame completes; the next pump ends the loop
+    }
+}
+
+static double CpuSeconds() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+static double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    size_t index = static_cast<size_t>(std::ceil(fraction * values.size())) - 1;
+    return values[std::min(index, values.size() - 1)];
+}
+
+int main() {
+    bool noDisplay = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+    if (noDisplay) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    records.reserve(benchFrames);
+    InitializeFramework();
+    if (frameworkStartFailed) {
+        std::fprintf(stderr, "frame_loop_bench: could not start: %s\n", PlatformStartError());
+        return 1;
+    }
+    SDL_RendererInfo renderer = {};
+    SDL_GetRendererInfo(SDL_GetRenderer(SDL_GetWindowFromID(1)), &renderer);
+    std::string driver = SDL_GetCurrentVideoDriver();
+    FrameCallback = BenchFrame;
+    FrameClock = RecordingClock;
+
+    double cpuBefore = CpuSeconds();
+    RunMainLoop();
+    double cpuUsed = CpuSeconds() - cpuBefore;
+    ShutdownFramework();
+
+    std::vector<double> deviations;
+    double workTotal = 0;
+    for (size_t frame = 0; frame < records.size(); ++frame) {
+        workTotal += records[frame].presented - records[frame].start;
+        if (frame == 0) continue;
+        const FrameRecord& record = records[frame];
+        double scheduled = record.frameCount == 1
+                               ? records[frame - 1].periodStartTime + 1000.0
+                               : record.periodStartTime + (record.frameCount - 1) * 1000 / 60;
+        deviations.push_back(std::fabs(record.start - scheduled));
+    }
+    size_t frames = records.size();
+    double meanInterval = (records.back().start - records.front().start) / (frames - 1);
+    std::printf("frame loop, %zu frames, video driver %s, renderer %s\n", frames, driver.c_str(), renderer.name);
+    std::printf("  mean frame interval        %8.3f ms  (target 16.667)\n", meanInterval);
+    std::printf("  |actual - scheduled| p50   %8.3f ms\n", Percentile(deviations, 0.50));
+    std::printf("  |actual - scheduled| p99   %8.3f ms\n", Percentile(deviations, 0.99));
+    std::printf("  |actual - scheduled| max   %8.3f ms\n", Percentile(deviations, 1.0));
+    std::printf("  frame work (start to presented) per frame %8.3f ms\n", workTotal / frames);
+    std::printf("  CPU time of the process per frame         %8.3f ms\n", cpuUsed * 1000 / frames);
+    return 0;
+}
