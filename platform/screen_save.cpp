@@ -35,6 +35,8 @@ bool PlatformCreateDirectory(const char* path) {
     return std::filesystem::create_directory(PlatformResolvePath(path), error);
 }
 
+static std::vector<unsigned char> bmpBytes;    // kept between captures: fresh pages cost more than the copy
+
 // Appends a little-endian value of the given byte count.
 static void PutLittleEndian(std::vector<unsigned char>& bytes, uint32_t value, int count) {
     for (int i = 0; i < count; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
@@ -86,30 +88,30 @@ int PlatformSaveScreenBmp(int left, int top, int right, int bottom, const char* 
     int width = right - left;
     int height = bottom - top;
 
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);  // 0xAARRGGBB
-    SDL_Rect area = {left, top, width, height};
-    SDL_SetRenderTarget(platformRenderer, backBuffer);
-    if (SDL_RenderReadPixels(platformRenderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                             width * static_cast<int>(sizeof(uint32_t))) != 0)
-        return -1;
-
     uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;  // rows padded to 4 bytes
     uint32_t imageBytes = rowBytes * static_cast<uint32_t>(height);
-    std::vector<unsigned char> bytes = BmpHeader(width, height, imageBytes);
-    bytes.reserve(bytes.size() + imageBytes);
-    for (int y = height - 1; y >= 0; --y) {
-        const uint32_t* row = &pixels[static_cast<size_t>(y) * width];
-        for (int x = 0; x < width; ++x) {
-            bytes.push_back(static_cast<unsigned char>(row[x]));        // blue
-            bytes.push_back(static_cast<unsigned char>(row[x] >> 8));   // green
-            bytes.push_back(static_cast<unsigned char>(row[x] >> 16));  // red
-        }
-        for (uint32_t pad = static_cast<uint32_t>(width) * 3; pad < rowBytes; ++pad) bytes.push_back(0);
+    std::vector<unsigned char> header = BmpHeader(width, height, imageBytes);
+    bmpBytes.resize(header.size() + imageBytes);
+    std::copy(header.begin(), header.end(), bmpBytes.begin());
+    unsigned char* image = bmpBytes.data() + header.size();
+
+    // Blue, green, red bytes are the BMP's own order; the rows arrive top first.
+    SDL_Rect area = {left, top, width, height};
+    SDL_SetRenderTarget(platformRenderer, backBuffer);
+    if (SDL_RenderReadPixels(platformRenderer, &area, SDL_PIXELFORMAT_BGR24, image, static_cast<int>(rowBytes)) != 0)
+        return -1;
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = image + static_cast<size_t>(y) * rowBytes;
+        std::fill(row + static_cast<size_t>(width) * 3, row + rowBytes, 0);
+    }
+    for (int y = 0; y < height / 2; ++y) {
+        unsigned char* row = image + static_cast<size_t>(y) * rowBytes;
+        std::swap_ranges(row, row + rowBytes, image + static_cast<size_t>(height - 1 - y) * rowBytes);
     }
 
     std::string finalPath = PlatformResolvePath(path);
     std::string partPath = finalPath + ".part";
-    if (!WriteWholeFile(partPath, bytes)) return -1;
+    if (!WriteWholeFile(partPath, bmpBytes)) return -1;
     if (std::rename(partPath.c_str(), finalPath.c_str()) != 0) {
         std::remove(partPath.c_str());
         return -1;

@@ -159,6 +159,30 @@ TEST_F(CaptureInScratch, SavesTheFinishedFrameAsA24BitBmp) {
     EXPECT_EQ(BmpPixel(bmp, 1919, 1079), 0u);
 }
 
+// A rectangle whose rows need padding, saved after a full capture left other bytes behind.
+TEST_F(CaptureInScratch, PartialRectanglePadsRowsWithZeros) {
+    PlatformSetBackgroundColour(255, 255, 255, 0);
+    PlatformClear();
+    ASSERT_EQ(PlatformSaveScreenBmp(0, 0, 1920, 1080, "full.bmp"), 0);
+    Fill(10, 20, 5, 1, 200, 0, 0);           // top row red, the others white
+    ASSERT_EQ(PlatformSaveScreenBmp(10, 20, 15, 23, "part\\small.bmp"), -1) << "no directory part/";
+    ASSERT_EQ(PlatformSaveScreenBmp(10, 20, 15, 23, "small.bmp"), 0);
+    std::vector<unsigned char> bmp = ReadAll(scratch / "small.bmp");
+    constexpr size_t rowBytes = 16;          // 5 pixels of 3 bytes, padded to 4
+    ASSERT_EQ(bmp.size(), 54 + 3 * rowBytes);
+    EXPECT_EQ(Little(bmp, 18, 4), 5u);
+    EXPECT_EQ(Little(bmp, 22, 4), 3u);
+    for (size_t row = 0; row < 3; ++row) {
+        const unsigned char* bytes = &bmp[54 + row * rowBytes];
+        EXPECT_EQ(bytes[15], 0) << "padding of stored row " << row;
+        bool top = row == 2;                 // stored last
+        EXPECT_EQ(bytes[12], top ? 0 : 255);  // blue of the fifth pixel
+        EXPECT_EQ(bytes[14], top ? 200 : 255);
+    }
+    EXPECT_EQ(PlatformSaveScreenBmp(1920, 0, 2000, 10, "outside.bmp"), -1);
+    EXPECT_FALSE(fs::exists(scratch / "outside.bmp"));
+}
+
 TEST_F(CaptureInScratch, NamedByTheLocalClock) {
     captureDateTimeQuery = PlatformGetDateTime;
     DateTime before = {}, after = {};
