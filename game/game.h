@@ -35,12 +35,24 @@ void ResetForNewGame();
 void ResetChargeScene();
 void UpdateCharge();
 void DrawCharge();
+extern float chargeTimer;                       // the countdown, 10000 on every entry
+extern Vector2 chargeSkyPositions[2];           // far layer copies
+extern Vector2 chargeFieldPositions[2];         // near layer copies
+extern Vector2 rockPositions[2];
+extern Vector2 treePositions[2];
+extern Vector2 chargeBallPosition;
+extern Vector2 chargeWindPositions[2];
 
 // Break scene.
 void ResetBreakScene();
 void UpdateBreak();
 void DrawBreak();
 void AddScore();
+constexpr int32_t targetCount = 7;
+extern Vector2 breakSkyPositions[2];
+extern Vector2 breakFieldPositions[2];
+extern Vector2 breakBallPosition;
+extern Vector2 targetPositions[targetCount];    // tested and drawn in index order
 
 // Menu screens.
 void DrawTitle();
