@@ -40,6 +40,20 @@ static int32_t RecordingClock() {
     return static_cast<int32_t>(static_cast<int64_t>(now) & 0x7FFFFFFF);
 }
 
+static double waitCpuSeconds = 0;               // CPU time the loop's thread used while waiting
+static double waitMilliseconds = 0;             // wall time the loop spent waiting
+
+static double CpuSeconds(int who);
+
+// The kit's own wait, with what it cost.
+static void MeasuredWait(int milliseconds) {
+    double cpuBefore = CpuSeconds(RUSAGE_THREAD);
+    double before = PlatformPreciseMilliseconds();
+    PlatformWait(milliseconds);
+    waitMilliseconds += PlatformPreciseMilliseconds() - before;
+    waitCpuSeconds += CpuSeconds(RUSAGE_THREAD) - cpuBefore;
+}
+
 static void BenchFrame() {
     records.push_back({lastReading, 0, frameCount, periodStartTime});
     insideFrame = true;
@@ -50,9 +64,10 @@ static void BenchFrame() {
     }
 }
 
-static double CpuSeconds() {
+// CPU time of the whole process (renderer threads too), or of the calling thread only.
+static double CpuSeconds(int who) {
     rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
@@ -77,10 +92,11 @@ int main() {
     std::string driver = SDL_GetCurrentVideoDriver();
     FrameCallback = BenchFrame;
     FrameClock = RecordingClock;
+    FrameWait = MeasuredWait;
 
-    double cpuBefore = CpuSeconds();
+    double cpuBefore = CpuSeconds(RUSAGE_SELF);
     RunMainLoop();
-    double cpuUsed = CpuSeconds() - cpuBefore;
+    double cpuUsed = CpuSeconds(RUSAGE_SELF) - cpuBefore;
     ShutdownFramework();
 
     std::vector<double> deviations;
@@ -103,5 +119,7 @@ int main() {
     std::printf("  |actual - scheduled| max   %8.3f ms\n", Percentile(deviations, 1.0));
     std::printf("  frame work (start to presented) per frame %8.3f ms\n", workTotal / frames);
     std::printf("  CPU time of the process per frame         %8.3f ms\n", cpuUsed * 1000 / frames);
+    std::printf("  waiting per frame: wall %.3f ms, CPU of the waiting thread %.3f ms\n", waitMilliseconds / frames,
+                waitCpuSeconds * 1000 / frames);
     return 0;
 }
