@@ -1,6 +1,203 @@
-// STUB - replaced by the text work.
+// fonts.cpp - font handles over SDL2_ttf and fontconfig, and string drawing.
+//
+// Face names and text arrive as Shift-JIS (code page 932). fontconfig finds the named family with
+// Japanese coverage, or else the best Japanese sans-serif; collections open at the matched index.
+// Rendered strings are kept as white textures in a small cache and coloured by colour mod at draw
+// time, so text that stays the same is rasterised once, whatever its colour.
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <iconv.h>
+#include <cerrno>
+#include <map>
+#include <string>
+#include <string_view>
 #include "platform/platform.h"
-int PlatformCreateFont(const char*, int, int, int, int, int, int, int) { return -1; }
-int PlatformDrawString(int, int, const char*, uint32_t, int, uint32_t, int) { return -1; }
-int PlatformFontCreateAttempts() { return 0; }
-void PlatformReleaseAllFonts() {}
+#include "platform/internal.h"
+
+struct TextKey {
+    int font;
+    std::string text;                           // Shift-JIS bytes as given
+};
+struct TextKeyView {
+    int font;
+    std::string_view text;
+};
+struct TextKeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        if (a.font != b.font) return a.font < b.font;
+        return std::string_view(a.text) < std::string_view(b.text);
+    }
+};
+struct RenderedText {
+    SDL_Texture* texture;                       // white glyphs on transparent
+    int width;
+    int height;
+    unsigned lastUse;                           // draw counter at the last use, for eviction
+};
+
+static std::map<int, TTF_Font*> fonts;          // handle -> font
+static std::map<TextKey, RenderedText, TextKeyLess> renderedTexts;
+static SDL_Renderer* textRenderer = nullptr;    // the renderer the text textures belong to
+static int nextFontHandle = 1;
+static int fontCreateAttempts = 0;
+static int textRasterCount = 0;
+static unsigned textDrawCounter = 0;
+
+// Shift-JIS to UTF-8; bytes that are not valid Shift-JIS are skipped.
+static std::string FromShiftJis(std::string_view text) {
+    static iconv_t converter = iconv_open("UTF-8", "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    std::string out(text.size() * 3 + 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* outPointer = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+        if (iconv(converter, &in, &inLeft, &outPointer, &outLeft) != static_cast<size_t>(-1)) break;
+        if (errno != EILSEQ) break;             // a cut-off last character, or no room: stop there
+        ++in;
+        --inLeft;
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// True when one of the pattern's family names is the family asked for.
+static bool HasFamily(FcPattern* pattern, const std::string& family) {
+    FcChar8* name = nullptr;
+    for (int k = 0; FcPatternGetString(pattern, FC_FAMILY, k, &name) == FcResultMatch; ++k)
+        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) return true;
+    return false;
+}
+
+static bool CoversJapanese(FcPattern* pattern) {
+    FcLangSet* languages = nullptr;
+    if (FcPatternGetLangSet(pattern, FC_LANG, 0, &languages) != FcResultMatch) return false;
+    return FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
+}
+
+// fontconfig's best match for the family with Japanese coverage; the caller destroys it.
+static FcPattern* MatchFamily(const std::string& family, bool bold) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    return match;
+}
+
+// The font file and face index for the family: the family itself when it is installed, else the
+// best Japanese sans-serif, else whatever fontconfig offers for the name.
+static bool FindFaceFile(const std::string& family, bool bold, std::string* file, int* index) {
+    FcPattern* chosen = MatchFamily(family, bold);
+    if (chosen != nullptr && !(HasFamily(chosen, family) && CoversJapanese(chosen))) {
+        FcPattern* japanese = MatchFamily("sans-serif", bold);
+        if (japanese != nullptr && CoversJapanese(japanese)) {
+            FcPatternDestroy(chosen);
+            chosen = japanese;
+        } else if (japanese != nullptr) {
+            FcPatternDestroy(japanese);
+        }
+    }
+    if (chosen == nullptr) return false;
+    FcChar8* path = nullptr;
+    int faceIndex = 0;
+    bool found = FcPatternGetString(chosen, FC_FILE, 0, &path) == FcResultMatch;
+    if (found) *file = reinterpret_cast<const char*>(path);
+    if (FcPatternGetInteger(chosen, FC_INDEX, 0, &faceIndex) == FcResultMatch) *index = faceIndex;
+    FcPatternDestroy(chosen);
+    return found;
+}
+
+// Makes a font of the face at size pixels per em. Thickness 7 and above asks for a bold face;
+// glyphs are always anti-aliased, and the outline (width 0 here) is not drawn.
+int PlatformCreateFont(const char* face, int size, int thickness, int, int, int, int italic, int) {
+    ++fontCreateAttempts;
+    if (!platformRunning || face == nullptr || size <= 0) return -1;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) return -1;
+    constexpr int boldThickness = 7;
+    std::string file;
+    int index = 0;
+    if (!FindFaceFile(FromShiftJis(face), thickness >= boldThickness, &file, &index)) return -1;
+    TTF_Font* font = TTF_OpenFontIndex(file.c_str(), size, index);
+    if (font == nullptr) return -1;
+    if (italic != 0) TTF_SetFontStyle(font, TTF_STYLE_ITALIC);
+    int handle = nextFontHandle++;
+    fonts[handle] = font;
+    return handle;
+}
+
+// Text textures die with their renderer; drop them when the kit has ended or restarted.
+static void ForgetTextsOfOldRenderer() {
+    if (textRenderer == platformRenderer) return;
+    renderedTexts.clear();
+    textRenderer = platformRenderer;
+}
+
+// Frees the least recently drawn string once the cache is full.
+static void MakeRoomForText() {
+    constexpr size_t textCacheLimit = 64;
+    if (renderedTexts.size() < textCacheLimit) return;
+    auto oldest = renderedTexts.begin();
+    for (auto entry = renderedTexts.begin(); entry != renderedTexts.end(); ++entry)
+        if (entry->second.lastUse < oldest->second.lastUse) oldest = entry;
+    SDL_DestroyTexture(oldest->second.texture);
+    renderedTexts.erase(oldest);
+}
+
+// The cached white texture of the string, rasterising it on a miss; null when nothing renders.
+static const RenderedText* FindRenderedText(int font, TTF_Font* ttf, std::string_view text) {
+    ForgetTextsOfOldRenderer();
+    auto found = renderedTexts.find(TextKeyView{font, text});
+    if (found == renderedTexts.end()) {
+        std::string utf8 = FromShiftJis(text);
+        if (utf8.empty()) return nullptr;
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(ttf, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+        if (surface == nullptr) return nullptr;
+        ++textRasterCount;
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(platformRenderer, surface);
+        int width = surface->w, height = surface->h;
+        SDL_FreeSurface(surface);
+        if (texture == nullptr) return nullptr;
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        MakeRoomForText();
+        found = renderedTexts.emplace(TextKey{font, std::string(text)}, RenderedText{texture, width, height, 0}).first;
+    }
+    found->second.lastUse = ++textDrawCounter;
+    return &found->second;
+}
+
+// Draws the line with its top-left at (x, y) in the colour's red, green and blue; the opacity is
+// the blend parameter, the tint applies as to images. Only horizontal writing is offered.
+int PlatformDrawString(int x, int y, const char* text, uint32_t colour, int font, uint32_t, int) {
+    if (!platformRunning || text == nullptr) return -1;
+    auto found = fonts.find(font);
+    if (found == fonts.end()) return -1;
+    if (text[0] == '\0') return 0;
+    const RenderedText* rendered = FindRenderedText(font, found->second, text);
+    if (rendered == nullptr) return -1;
+    ApplyDrawSettings(rendered->texture, static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
+                      static_cast<Uint8>(colour), true);
+    SDL_Rect target = {x, y, rendered->width, rendered->height};
+    return SDL_RenderCopy(platformRenderer, rendered->texture, nullptr, &target);
+}
+
+int PlatformFontCreateAttempts() { return fontCreateAttempts; }
+int PlatformTextRasterCount() { return textRasterCount; }
+
+void PlatformReleaseAllFonts() {
+    if (platformRunning && textRenderer == platformRenderer)
+        for (auto& [key, rendered] : renderedTexts) SDL_DestroyTexture(rendered.texture);
+    renderedTexts.clear();
+    for (auto& [handle, font] : fonts) TTF_CloseFont(font);
+    fonts.clear();
+    if (TTF_WasInit() != 0) TTF_Quit();
+}

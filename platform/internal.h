@@ -16,3 +16,20 @@ void EndAudio();
 void StartInputDevices();               // devices.cpp: game controllers
 void EndInputDevices();
 void HandleDeviceEvent(const SDL_Event& event); // devices.cpp: controller arrivals and removals
+
+// Drawing settings held between draws (images.cpp); image and text draws both apply them.
+struct DrawSettings {
+    int drawMode;                       // 1 bilinear, 0 nearest
+    int blendMode;                      // 1 alpha blending, 0 none
+    int blendParameter;                 // opacity 0..255
+    int tintRed;                        // per-channel brightness 0..255
+    int tintGreen;
+    int tintBlue;
+};
+extern DrawSettings drawSettings;
+// Puts the settings on a texture about to be drawn; red/green/blue are its own colour (before tint).
+void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue, bool transparent);
+
+// Looks for tests and benchmarks.
+int PlatformTextRasterCount();                      // strings rasterised so far (cache misses)
+int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (0..2) started, -1 if silent

@@ -1,11 +1,142 @@
-// STUB - replaced by the sound work.
+// sounds.cpp - sound handles over SDL2_mixer: each sound is decoded whole into memory and owns
+// three mixer channels, taken in turn by its plays.
+//
+// When no audio device can be opened the mixer runs on SDL's dummy output: nothing is heard, but
+// loading, channels and playing state behave as usual, so the game runs the same, silently.
+#include <SDL_mixer.h>
+#include <atomic>
+#include <map>
 #include "platform/platform.h"
-int PlatformLoadSound(const char*, int, int) { return -1; }
-int PlatformPlaySound(int, int, int) { return -1; }
-int PlatformStopSound(int) { return -1; }
-int PlatformSoundPlayingCount(int) { return 0; }
-int PlatformSoundLoadAttempts() { return 0; }
-void PlatformReleaseAllSounds() {}
 #include "platform/internal.h"
-void StartAudio() {}
-void EndAudio() {}
+
+constexpr int buffersPerSound = 3;
+
+struct SoundRecord {
+    Mix_Chunk* chunk;                           // owned
+    int firstChannel;                           // its channels are firstChannel .. +2
+    int nextBuffer;                             // the buffer the next play takes
+};
+
+static std::map<int, SoundRecord> sounds;       // handle -> sound
+static bool audioOpen = false;
+static int audioBytesPerMillisecond = 0;
+static int channelsInUse = 0;                   // channels handed to sounds so far
+static int nextSoundHandle = 1;
+static int soundLoadAttempts = 0;
+static std::atomic<int> bytesMixed[256];        // per channel, since its last start (for tests)
+
+static bool OpenMixer() {
+    constexpr int mixRate = 44100, mixChannels = 2, mixChunkSamples = 1024;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, mixChannels, mixChunkSamples) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+// Opens the default audio device, or SDL's dummy output when there is none.
+void StartAudio() {
+    if (audioOpen) return;
+    Mix_Init(MIX_INIT_MP3);
+    audioOpen = OpenMixer();
+    if (!audioOpen) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        audioOpen = OpenMixer();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
+    if (!audioOpen) return;
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    audioBytesPerMillisecond = frequency * channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) / 1000;
+    Mix_AllocateChannels(0);
+    channelsInUse = 0;
+}
+
+void EndAudio() {
+    PlatformReleaseAllSounds();
+    if (audioOpen) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    Mix_Quit();
+    audioOpen = false;
+}
+
+static SoundRecord* FindSoundRecord(int sound) {
+    if (!audioOpen) return nullptr;
+    auto found = sounds.find(sound);
+    return found == sounds.end() ? nullptr : &found->second;
+}
+
+// Loads and decodes the whole file (WAV, MP3, OGG, ...); the buffer count is always three here.
+int PlatformLoadSound(const char* path, int, int) {
+    ++soundLoadAttempts;
+    if (!platformRunning || !audioOpen || path == nullptr) return -1;
+    constexpr int channelLimit = 256;
+    if (channelsInUse + buffersPerSound > channelLimit) return -1;
+    Mix_Chunk* chunk = Mix_LoadWAV(PlatformResolvePath(path).c_str());
+    if (chunk == nullptr) return -1;
+    int first = channelsInUse;
+    channelsInUse += buffersPerSound;
+    Mix_AllocateChannels(channelsInUse);
+    int handle = nextSoundHandle++;
+    sounds[handle] = {chunk, first, 0};
+    return handle;
+}
+
+// Counts what the mixer feeds through a channel, so tests can see where a copy is.
+static void CountMixedBytes(int channel, void*, int length, void*) {
+    bytesMixed[channel] += length;
+}
+
+// Starts the sound on its next buffer, from the beginning; a busy buffer is restarted. Play type 3
+// loops until stopped, 1 plays once, 0 plays once and waits for the end.
+int PlatformPlaySound(int sound, int playType, int) {
+    SoundRecord* record = FindSoundRecord(sound);
+    if (record == nullptr) return -1;
+    int channel = record->firstChannel + record->nextBuffer;
+    record->nextBuffer = (record->nextBuffer + 1) % buffersPerSound;
+    constexpr int loopPlayType = 3, waitPlayType = 0;
+    Mix_HaltChannel(channel);                   // also drops the channel's counting effect
+    bytesMixed[channel] = 0;
+    int started = Mix_PlayChannel(channel, record->chunk, playType == loopPlayType ? -1 : 0);
+    if (started == channel) Mix_RegisterEffect(channel, CountMixedBytes, nullptr, nullptr);
+    if (started != channel) return -1;
+    constexpr Uint32 pollMilliseconds = 5;
+    if (playType == waitPlayType)
+        while (Mix_Playing(channel) != 0) SDL_Delay(pollMilliseconds);
+    return 0;
+}
+
+int PlatformStopSound(int sound) {
+    const SoundRecord* record = FindSoundRecord(sound);
+    if (record == nullptr) return -1;
+    for (int buffer = 0; buffer < buffersPerSound; ++buffer) Mix_HaltChannel(record->firstChannel + buffer);
+    return 0;
+}
+
+int PlatformSoundPlayingCount(int sound) {
+    const SoundRecord* record = FindSoundRecord(sound);
+    if (record == nullptr) return 0;
+    int playing = 0;
+    for (int buffer = 0; buffer < buffersPerSound; ++buffer) playing += Mix_Playing(record->firstChannel + buffer) != 0;
+    return playing;
+}
+
+int PlatformSoundBufferPosition(int sound, int buffer) {
+    const SoundRecord* record = FindSoundRecord(sound);
+    if (record == nullptr || buffer < 0 || buffer >= buffersPerSound) return -1;
+    int channel = record->firstChannel + buffer;
+    if (Mix_Playing(channel) == 0 || audioBytesPerMillisecond == 0) return -1;
+    return bytesMixed[channel] / audioBytesPerMillisecond;
+}
+
+int PlatformSoundLoadAttempts() { return soundLoadAttempts; }
+
+void PlatformReleaseAllSounds() {
+    if (audioOpen) Mix_HaltChannel(-1);
+    for (auto& [handle, record] : sounds) Mix_FreeChunk(record.chunk);
+    sounds.clear();
+    if (audioOpen) Mix_AllocateChannels(0);
+    channelsInUse = 0;
+}

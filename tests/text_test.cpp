@@ -1,0 +1,232 @@
+// Text through the font cache, rendered headless into the real back buffer and read back: the size
+// keys, truncated positions, colour and opacity, the resting state shared with sprites, Japanese
+// glyphs from the fontconfig match, and the cache of rendered strings.
+#include <gtest/gtest.h>
+#include <SDL_image.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "framework/framework.h"
+#include "platform/platform.h"
+#include "platform/internal.h"
+
+namespace {
+
+constexpr Uint32 grey = 0xFF808080;
+const std::string blackSquare = "\x81\xa1";    // "■" in Shift-JIS
+const std::string caption =                     // "（サンプル）タイトルシーン [Zでゲームセレクトへ]"
+    "\x81\x69\x83\x54\x83\x93\x83\x76\x83\x8b\x81\x6a\x83\x5e\x83\x43\x83\x67\x83\x8b\x83\x56\x81\x5b"
+    "\x83\x93\x20\x5b\x5a\x82\xc5\x83\x51\x81\x5b\x83\x80\x83\x5a\x83\x8c\x83\x4e\x83\x67\x82\xd6\x5d";
+
+// RGB of a rectangle of the back buffer (alpha forced opaque: it is not shown).
+std::vector<Uint32> ReadRect(int x, int y, int width, int height) {
+    std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
+    SDL_Rect rect = {x, y, width, height};
+    SDL_RenderReadPixels(platformRenderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
+    for (Uint32& p : pixels) p |= 0xFF000000;
+    return pixels;
+}
+
+std::vector<Uint32> ReadScreen() { return ReadRect(0, 0, backBufferWidth, backBufferHeight); }
+
+struct Box {
+    int left = backBufferWidth, top = backBufferHeight, right = -1, bottom = -1;  // right/bottom inclusive
+    bool Empty() const { return right < 0; }
+};
+
+// The smallest box around every pixel that is not the background.
+Box InkBounds(const std::vector<Uint32>& screen, Uint32 background = grey) {
+    Box box;
+    for (int y = 0; y < backBufferHeight; ++y)
+        for (int x = 0; x < backBufferWidth; ++x)
+            if (screen[y * backBufferWidth + x] != background) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+bool Near(Uint32 a, Uint32 b, int tolerance = 3) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+void ClearScreen() {
+    PlatformSetBackgroundColour(128, 128, 128, 0);
+    PlatformClear();
+}
+
+class Text : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatformSetWindowed(true);
+        PlatformSetWindowSize(640, 360);
+        ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
+        ClearTextureCache();
+        ClearFontCache();
+        ClearScreen();
+    }
+    void TearDown() override {
+        PlatformReleaseAllImages();
+        PlatformReleaseAllFonts();
+        PlatformEnd();
+    }
+    // The colour in the middle of a big black square drawn in the given colour.
+    Uint32 SquareMiddle(Color color) {
+        ClearScreen();
+        DrawText(40, blackSquare, {100, 100}, color);
+        std::vector<Uint32> screen = ReadScreen();
+        Box box = InkBounds(screen);
+        if (box.Empty()) return grey;
+        return screen[(box.top + box.bottom) / 2 * backBufferWidth + (box.left + box.right) / 2];
+    }
+};
+
+TEST_F(Text, OneFontPerSizeAndEmptyTextDrawsNothing) {
+    int before = PlatformFontCreateAttempts();
+    DrawText(32, "A", {0, 0}, 0xFFFFFFFF);
+    DrawText(32, "B", {0, 50}, 0xFFFFFFFF);
+    DrawText(40, "C", {0, 100}, 0xFFFFFFFF);
+    EXPECT_EQ(PlatformFontCreateAttempts(), before + 2);
+    ASSERT_EQ(fontCache.size(), 2u);
+    EXPECT_EQ(fontCache.begin()->first, 32);
+    EXPECT_EQ(fontCache.rbegin()->first, 40);
+    EXPECT_NE(FindFont(32), -1);
+    EXPECT_NE(FindFont(40), -1);
+    EXPECT_NE(FindFont(32), FindFont(40));
+
+    ClearScreen();
+    DrawText(24, "", {10, 10}, 0xFFFFFFFF);
+    EXPECT_EQ(PlatformFontCreateAttempts(), before + 3);
+    EXPECT_NE(FindFont(24), -1);
+    EXPECT_TRUE(InkBounds(ReadScreen()).Empty());
+}
+
+TEST_F(Text, PositionIsTruncatedTowardsZero) {
+    struct Case {
+        Vector2 given, whole;
+    } cases[] = {{{10.9f, 20.9f}, {10, 20}}, {{-0.5f, 0}, {0, 0}}, {{300.99f, -0.99f}, {300, 0}}};
+    for (const Case& c : cases) {
+        ClearScreen();
+        DrawText(32, blackSquare, c.given, 0xFFFFFFFF);
+        std::vector<Uint32> atGiven = ReadScreen();
+        ClearScreen();
+        DrawText(32, blackSquare, c.whole, 0xFFFFFFFF);
+        std::vector<Uint32> atWhole = ReadScreen();
+        Box box = InkBounds(atWhole);
+        ASSERT_FALSE(box.Empty());
+        EXPECT_GE(box.left, static_cast<int>(c.whole.x));
+        EXPECT_GE(box.top, static_cast<int>(c.whole.y));
+        EXPECT_LT(box.left, static_cast<int>(c.whole.x) + 8);  // the ink starts near the line's top-left
+        EXPECT_TRUE(atGiven == atWhole) << "text at (" << c.given.x << ", " << c.given.y << ")";
+    }
+}
+
+TEST_F(Text, ColourAndOpacity) {
+    struct Case {
+        Color color;
+        Uint32 expected;                        // over the grey background
+    } cases[] = {
+        {0xFFFFFFFF, 0xFFFFFFFF},
+        {0xFF000000, 0xFF000000},
+        {0x80FFFFFF, 0xFFC0C0C0},               // 255*128/255 + 128*127/255
+        {0xFF20A0E0, 0xFF20A0E0},
+        {0x00FFFFFF, grey},
+    };
+    for (const Case& c : cases) {
+        Uint32 got = SquareMiddle(c.color);
+        EXPECT_TRUE(Near(got, c.expected)) << std::hex << "colour " << c.color << " drew " << got;
+    }
+}
+
+TEST_F(Text, RestingStateBetweenSpritesAndText) {
+    std::string dir = "/tmp/brisk2d-text-" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+    SDL_Surface* solid = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(solid, nullptr, 0xFFC86432);
+    ASSERT_EQ(IMG_SavePNG(solid, (dir + "/solid.png").c_str()), 0);
+    SDL_FreeSurface(solid);
+
+    // A half-transparent red-tinted sprite first: the text after it is white and opaque.
+    DrawTextureEx(dir + "/solid.png", {0, 0}, 0x80FF0000, {0, 0, 16, 16}, {0, 0}, {1, 1}, 0);
+    EXPECT_TRUE(Near(SquareMiddle(0xFFFFFFFF), 0xFFFFFFFF));
+    // Half-transparent text first: the sprite after it is opaque.
+    DrawText(32, "x", {500, 500}, 0x40FFFFFF);
+    DrawTexture(dir + "/solid.png", {900, 900});
+    EXPECT_EQ(ReadRect(908, 908, 1, 1)[0], 0xFFC86432);
+    ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+}
+
+TEST_F(Text, JapaneseCaptionIsRealGlyphs) {
+    ClearScreen();
+    DrawText(32, caption, {0, 0}, 0xFFFFFFFF);
+    Box box = InkBounds(ReadScreen());
+    ASSERT_FALSE(box.Empty());
+    EXPECT_LT(box.right, backBufferWidth / 2);  // the whole caption on screen, in the top-left corner
+    EXPECT_LT(box.bottom, 60);
+
+    // Each character drawn alone: distinct characters give distinct pictures. Missing glyphs would
+    // all be the same box, as two private-use characters show.
+    auto picture = [](const std::string& character) {
+        ClearScreen();
+        DrawText(32, character, {100, 100}, 0xFFFFFFFF);
+        return ReadRect(100, 100, 64, 64);
+    };
+    std::vector<Uint32> blank(64 * 64, grey);
+    EXPECT_NE(picture("\xf0\x40"), blank);
+    EXPECT_EQ(picture("\xf0\x40"), picture("\xf0\x41"));
+    std::vector<std::string> characters = {"\x83\x54", "\x83\x93", "\x83\x76", "\x83\x8b", "\x83\x5e", "\x83\x43",
+                                           "\x83\x67", "\x83\x56", "\x81\x5b", "\x83\x51", "\x83\x80", "\x83\x5a",
+                                           "\x83\x8c", "\x83\x4e", "\x82\xd6", "\x82\xc5", "\x81\x69"};
+    std::vector<std::vector<Uint32>> pictures;
+    for (const std::string& c : characters) pictures.push_back(picture(c));
+    for (size_t a = 0; a < pictures.size(); ++a) {
+        EXPECT_NE(pictures[a], blank) << "character " << a << " left no ink";
+        for (size_t b = a + 1; b < pictures.size(); ++b)
+            EXPECT_NE(pictures[a], pictures[b]) << "characters " << a << " and " << b << " look the same";
+    }
+}
+
+TEST_F(Text, UnchangedTextIsRasterisedOnce) {
+    int before = PlatformTextRasterCount();
+    for (Color color : {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u, 0x80FF8000u}) DrawText(32, caption, {0, 0}, color);
+    EXPECT_EQ(PlatformTextRasterCount(), before + 1);
+    DrawText(40, caption, {0, 0}, 0xFFFFFFFF);  // another size is another picture
+    EXPECT_EQ(PlatformTextRasterCount(), before + 2);
+
+    // The cache is bounded: after many other strings the first one has to be made again.
+    for (int k = 0; k < 200; ++k) DrawText(32, "score " + std::to_string(k), {0, 0}, 0xFFFFFFFF);
+    int afterMany = PlatformTextRasterCount();
+    EXPECT_EQ(afterMany, before + 202);
+    DrawText(32, caption, {0, 0}, 0xFFFFFFFF);
+    EXPECT_EQ(PlatformTextRasterCount(), afterMany + 1);
+}
+
+TEST(TextWithoutKit, FailedFontIsReplacedOnceTheKitRuns) {
+    ClearFontCache();
+    int before = PlatformFontCreateAttempts();
+    DrawText(32, "early", {0, 0}, 0xFFFFFFFF);
+    EXPECT_EQ(PlatformFontCreateAttempts(), before + 1);
+    ASSERT_EQ(fontCache.size(), 1u);
+    EXPECT_EQ(fontCache.at(32), -1);
+
+    PlatformSetWindowed(true);
+    ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
+    DrawText(32, "later", {0, 0}, 0xFFFFFFFF);
+    EXPECT_EQ(PlatformFontCreateAttempts(), before + 2);
+    ResourceHandle made = FindFont(32);
+    EXPECT_NE(made, -1);
+    DrawText(32, "again", {0, 0}, 0xFFFFFFFF);
+    EXPECT_EQ(PlatformFontCreateAttempts(), before + 2);
+    EXPECT_EQ(fontCache.size(), 1u);
+    EXPECT_EQ(FindFont(32), made);
+    PlatformReleaseAllFonts();
+    PlatformEnd();
+}
+
+}  // namespace
