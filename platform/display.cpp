@@ -126,19 +126,21 @@ static bool FindExactMode(SDL_DisplayMode* mode) {
     return true;
 }
 
-// Opens the window hidden, picks its full-screen kind, then shows it.
+// Opens the window hidden, picks its full-screen kind, then shows it. Desktop full screen
+// starts out covering the whole display, so it fills the screen even where no window manager
+// acts on the full-screen request.
 static bool OpenWindow() {
-    int width = settings.windowed ? settings.windowWidth : settings.width;
-    int height = settings.windowed ? settings.windowHeight : settings.height;
-    platformWindow = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      width, height, SDL_WINDOW_HIDDEN);
+    SDL_Rect place = {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                      settings.windowed ? settings.windowWidth : settings.width,
+                      settings.windowed ? settings.windowHeight : settings.height};
+    SDL_DisplayMode mode;
+    bool exact = !settings.windowed && FindExactMode(&mode);
+    if (!settings.windowed && !exact) SDL_GetDisplayBounds(0, &place);
+    platformWindow = SDL_CreateWindow(settings.title.c_str(), place.x, place.y, place.w, place.h, SDL_WINDOW_HIDDEN);
     if (platformWindow == nullptr) return false;
-    if (!settings.windowed) {
-        SDL_DisplayMode mode;
-        bool exact = FindExactMode(&mode);
-        if (exact) SDL_SetWindowDisplayMode(platformWindow, &mode);
+    if (exact) SDL_SetWindowDisplayMode(platformWindow, &mode);
+    if (!settings.windowed)
         SDL_SetWindowFullscreen(platformWindow, exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
     SDL_ShowWindow(platformWindow);
     return true;
 }
@@ -272,9 +274,9 @@ void PlatformClear() {
 // which halves the cost of a present on a software rasteriser.
 void PlatformPresent() {
     if (!platformRunning) return;
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(platformRenderer, &outputWidth, &outputHeight);
     SDL_SetRenderTarget(platformRenderer, nullptr);
+    int outputWidth = 0, outputHeight = 0;                   // the window's, now it is the target
+    SDL_GetRendererOutputSize(platformRenderer, &outputWidth, &outputHeight);
     double scale = std::min(static_cast<double>(outputWidth) / backBufferWidth,
                             static_cast<double>(outputHeight) / backBufferHeight);
     SDL_Rect target;
