@@ -32,4 +32,4 @@ void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue,
 
 // Looks for tests and benchmarks.
 int PlatformTextRasterCount();                      // strings rasterised so far (cache misses)
-int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (0..2) started, -1 if silent
+int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (from 0) started, -1 if silent

@@ -1,19 +1,19 @@
 // sounds.cpp - sound handles over SDL2_mixer: each sound is decoded whole into memory and owns
-// three mixer channels, taken in turn by its plays.
+// its buffers (three for every sound of the game) as mixer channels, taken in turn by its plays.
 //
 // When no audio device can be opened the mixer runs on SDL's dummy output: nothing is heard, but
 // loading, channels and playing state behave as usual, so the game runs the same, silently.
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include "platform/platform.h"
 #include "platform/internal.h"
 
-constexpr int buffersPerSound = 3;
-
 struct SoundRecord {
     Mix_Chunk* chunk;                           // owned
-    int firstChannel;                           // its channels are firstChannel .. +2
+    int firstChannel;                           // its channels are firstChannel .. + bufferCount - 1
+    int bufferCount;
     int nextBuffer;                             // the buffer the next play takes
 };
 
@@ -68,19 +68,20 @@ static SoundRecord* FindSoundRecord(int sound) {
     return found == sounds.end() ? nullptr : &found->second;
 }
 
-// Loads and decodes the whole file (WAV, MP3, OGG, ...); the buffer count is always three here.
-int PlatformLoadSound(const char* path, int, int) {
+// Loads and decodes the whole file (WAV, MP3, OGG, ...) and gives it bufferCount channels (at least one).
+int PlatformLoadSound(const char* path, int bufferCount, int) {
     ++soundLoadAttempts;
     if (!platformRunning || !audioOpen || path == nullptr) return -1;
-    constexpr int channelLimit = 256;
-    if (channelsInUse + buffersPerSound > channelLimit) return -1;
+    constexpr int channelLimit = 256, bufferLimit = 16;
+    int buffers = std::clamp(bufferCount, 1, bufferLimit);
+    if (channelsInUse + buffers > channelLimit) return -1;
     Mix_Chunk* chunk = Mix_LoadWAV(PlatformResolvePath(path).c_str());
     if (chunk == nullptr) return -1;
     int first = channelsInUse;
-    channelsInUse += buffersPerSound;
+    channelsInUse += buffers;
     Mix_AllocateChannels(channelsInUse);
     int handle = nextSoundHandle++;
-    sounds[handle] = {chunk, first, 0};
+    sounds[handle] = {chunk, first, buffers, 0};
     return handle;
 }
 
@@ -90,12 +91,13 @@ static void CountMixedBytes(int channel, void*, int length, void*) {
 }
 
 // Starts the sound on its next buffer, from the beginning; a busy buffer is restarted. Play type 3
-// loops until stopped, 1 plays once, 0 plays once and waits for the end.
+// loops until stopped, 1 plays once, 0 plays once and waits for the end. The mixer cannot resume a
+// halted chunk midway, so every play starts from the beginning whatever the from-start flag says.
 int PlatformPlaySound(int sound, int playType, int) {
     SoundRecord* record = FindSoundRecord(sound);
     if (record == nullptr) return -1;
     int channel = record->firstChannel + record->nextBuffer;
-    record->nextBuffer = (record->nextBuffer + 1) % buffersPerSound;
+    record->nextBuffer = (record->nextBuffer + 1) % record->bufferCount;
     constexpr int loopPlayType = 3, waitPlayType = 0;
     Mix_HaltChannel(channel);                   // also drops the channel's counting effect
     bytesMixed[channel] = 0;
@@ -111,7 +113,7 @@ int PlatformPlaySound(int sound, int playType, int) {
 int PlatformStopSound(int sound) {
     const SoundRecord* record = FindSoundRecord(sound);
     if (record == nullptr) return -1;
-    for (int buffer = 0; buffer < buffersPerSound; ++buffer) Mix_HaltChannel(record->firstChannel + buffer);
+    for (int buffer = 0; buffer < record->bufferCount; ++buffer) Mix_HaltChannel(record->firstChannel + buffer);
     return 0;
 }
 
@@ -119,13 +121,13 @@ int PlatformSoundPlayingCount(int sound) {
     const SoundRecord* record = FindSoundRecord(sound);
     if (record == nullptr) return 0;
     int playing = 0;
-    for (int buffer = 0; buffer < buffersPerSound; ++buffer) playing += Mix_Playing(record->firstChannel + buffer) != 0;
+    for (int buffer = 0; buffer < record->bufferCount; ++buffer) playing += Mix_Playing(record->firstChannel + buffer) != 0;
     return playing;
 }
 
 int PlatformSoundBufferPosition(int sound, int buffer) {
     const SoundRecord* record = FindSoundRecord(sound);
-    if (record == nullptr || buffer < 0 || buffer >= buffersPerSound) return -1;
+    if (record == nullptr || buffer < 0 || buffer >= record->bufferCount) return -1;
     int channel = record->firstChannel + buffer;
     if (Mix_Playing(channel) == 0 || audioBytesPerMillisecond == 0) return -1;
     return bytesMixed[channel] / audioBytesPerMillisecond;

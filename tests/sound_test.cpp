@@ -89,6 +89,17 @@ TEST_F(Sounds, FourthPlayRestartsTheFirstCopyOnly) {
     EXPECT_GE(PlatformSoundBufferPosition(handle, 2), third) << "the third copy plays on";
 }
 
+TEST_F(Sounds, TheBufferCountIsHonoured) {
+    int single = PlatformLoadSound(tone.c_str(), 1, -1);
+    ASSERT_NE(single, -1);
+    PlatformPlaySound(single, 3, 1);
+    ASSERT_TRUE(WaitFor([&] { return PlatformSoundBufferPosition(single, 0) >= 100; }));
+    PlatformPlaySound(single, 3, 1);
+    EXPECT_EQ(PlatformSoundPlayingCount(single), 1);
+    EXPECT_LT(PlatformSoundBufferPosition(single, 0), 100);
+    EXPECT_EQ(PlatformSoundBufferPosition(single, 1), -1);
+}
+
 TEST_F(Sounds, StopOfAnUnknownPathAddsNothing) {
     int before = PlatformSoundLoadAttempts();
     StopSound("data\\never_played.mp3");
