@@ -168,6 +168,8 @@ void PlatformSetTint(int red, int green, int blue) {
     drawSettings.tintBlue = std::clamp(blue, 0, 255);
 }
 
+// Filter, blending and colour for the next draw of the texture. Blend mode 0 copies opaquely unless
+// the draw keeps transparent parts (then they are still cut out); mode 1 blends at the parameter.
 void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue, bool transparent) {
     SDL_ScaleMode wanted = drawSettings.drawMode == 0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
     SDL_ScaleMode current = SDL_ScaleModeLinear;
