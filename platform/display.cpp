@@ -145,6 +145,22 @@ static bool OpenWindow() {
     return true;
 }
 
+// True for an OpenGL driver that rasterises on the CPU (llvmpipe, softpipe): on such machines SDL's
+// own software renderer, drawing into the window's shared-memory image, is several times faster.
+static bool IsCpuRasterisedGl(SDL_Renderer* renderer) {
+    constexpr unsigned int glRendererName = 0x1F01;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(glRendererName) : nullptr;
+    if (name == nullptr) return false;
+    std::string driver = reinterpret_cast<const char*>(name);
+    for (const char* cpuDriver : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (driver.find(cpuDriver) != std::string::npos) return true;
+    return false;
+}
+
 int PlatformStart() {
     if (platformRunning) return 0;
     startError.clear();
@@ -152,12 +168,17 @@ int PlatformStart() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, settings.runWhileInactive ? "0" : "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the software renderer writes the window's own image
     if (!settings.textInputEnabled) SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FailStart("cannot open a display", SDL_GetError());
     if (FellBackToNoDisplay()) return FailStart("cannot open a display", NoDisplayReason());
 
     if (!OpenWindow()) return FailStart("cannot open the window", SDL_GetError());
     platformRenderer = SDL_CreateRenderer(platformWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (platformRenderer != nullptr && IsCpuRasterisedGl(platformRenderer) && SDL_getenv("SDL_RENDER_DRIVER") == nullptr) {
+        SDL_DestroyRenderer(platformRenderer);
+        platformRenderer = nullptr;
+    }
     if (platformRenderer == nullptr) {
         std::string acceleratedError = SDL_GetError();
         platformRenderer = SDL_CreateRenderer(platformWindow, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
