@@ -17,6 +17,8 @@ struct ImageRecord {
     SDL_Texture* texture;                   // owned; freed by release-all or with the renderer
     int width;
     int height;
+    bool opaque;                            // every texel fully opaque: a plain copy needs no blending
+    SDL_Rect visible;                       // texels with any alpha, plus a one-texel margin for filtering
 };
 
 DrawSettings drawSettings = {1, 1, 255, 255, 255, 255};
@@ -123,6 +125,36 @@ static void BleedIntoTransparent(SDL_Surface* surface) {
     }
 }
 
+// The bounding box of the texels that show, grown by one texel (the reach of bilinear filtering).
+static SDL_Rect VisibleBounds(const SDL_Surface* surface) {
+    int left = surface->w, top = surface->h, right = -1, bottom = -1;
+    for (int y = 0; y < surface->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] >> 24) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    if (right < 0) return {0, 0, 0, 0};
+    left = std::max(left - 1, 0);
+    top = std::max(top - 1, 0);
+    right = std::min(right + 1, surface->w - 1);
+    bottom = std::min(bottom + 1, surface->h - 1);
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+static bool IsFullyOpaque(const SDL_Surface* surface) {
+    for (int y = 0; y < surface->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
 // Loads an image file into a texture. Nothing touches the disk unless the kit runs.
 int PlatformLoadImage(const char* path, int) {
     ++imageLoadAttempts;
@@ -138,12 +170,14 @@ int PlatformLoadImage(const char* path, int) {
     BleedIntoTransparent(pixels);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(platformRenderer, pixels);
     int width = pixels->w, height = pixels->h;
+    bool opaque = IsFullyOpaque(pixels);
+    SDL_Rect visible = VisibleBounds(pixels);
     SDL_FreeSurface(pixels);
     if (texture == nullptr) return -1;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     int handle = nextImageHandle++;
-    images[handle] = {texture, width, height};
+    images[handle] = {texture, width, height, opaque, visible};
     return handle;
 }
 
@@ -218,6 +252,19 @@ int PlatformDrawRegion(float x, float y, int sourceLeft, int sourceTop, int sour
     if (target.w <= 0 || target.h <= 0) return 0;
     int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
     ApplyDrawSettings(record->texture, 255, 255, 255, transparent != 0);
+    // An opaque image copied unscaled and unturned at full opacity blends to exactly its own texels;
+    // skipping the blend makes full-screen backgrounds cheap on the software renderer.
+    bool plainCopy = angle == 0 && flip == 0 && target.w == keptWidth && target.h == keptHeight;
+    if (plainCopy) {
+        if (record->opaque && drawSettings.blendParameter == 255)
+            SDL_SetTextureBlendMode(record->texture, SDL_BLENDMODE_NONE);
+        // Fully transparent borders add nothing to the picture: leave them out of the copy.
+        SDL_Rect shown;
+        if (SDL_IntersectRect(&source, &record->visible, &shown) == SDL_FALSE) return 0;
+        target = {target.x + (shown.x - source.x), target.y + (shown.y - source.y), static_cast<float>(shown.w),
+                  static_cast<float>(shown.h)};
+        return SDL_RenderCopyF(platformRenderer, record->texture, &shown, &target);
+    }
     constexpr double degreesPerRadian = 180.0 / 3.14159265358979323846;
     return SDL_RenderCopyExF(platformRenderer, record->texture, &source, &target, angle * degreesPerRadian, &pivot,
                              static_cast<SDL_RendererFlip>(flip));
