@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
   fonts-noto-cjk
   googletest libgtest-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils imagemagick
 )
 if [ "${1:-}" = assets ]; then
   packages+=(librsvg2-bin python3 python3-numpy lame fonts-dejavu-core)
