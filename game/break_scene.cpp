@@ -20,7 +20,6 @@ static const Vector2 unitScale = {1, 1};
 static const Color opaqueWhite = 0xFFFFFFFF;
 
 constexpr float screenWidth = 1920.0f;
-constexpr float layerWrap = 1920.0f;
 constexpr float layerSlowdown = 1.5f;
 constexpr float ballSpeed = 3.0f;
 constexpr float targetSpeed = 30.0f;
@@ -30,7 +29,6 @@ constexpr float targetSpacing = 2000.0f;
 constexpr float targetTop = 190.0f;
 constexpr int32_t hitFrameUpdates = 10;         // hit frame advances after 11 updates
 constexpr int32_t windFrameUpdates = 20;        // wind frame advances after 21 updates
-constexpr int32_t animationFrames = 4;
 constexpr int32_t lastRound = 4;                // more throws than this end the game
 constexpr int32_t pointsPerTarget = 100;
 constexpr int32_t maxScore = 999999999;
@@ -59,26 +57,10 @@ void ResetBreakScene() {
     breakWindPositions[1].x = -650;
 }
 
-// Shift a layer copy 3840 to the right once it has gone strictly past -1920.
-static void WrapLayer(Vector2& position) {
-    if (position.x < -layerWrap) {
-        position.x += layerWrap;
-        position.x += layerWrap;
-    }
-}
-
 // One frame of the break: animate, scroll, move ball and targets, end the throw at the left edge.
 void UpdateBreak() {
-    hitAnimCounter += 1;
-    if (hitAnimCounter > hitFrameUpdates) {
-        hitAnimCounter = 0;
-        hitAnimFrame = (hitAnimFrame + 1) % animationFrames;
-    }
-    breakWindCounter += 1;
-    if (breakWindCounter > windFrameUpdates) {
-        breakWindCounter = 0;
-        breakWindFrame = (breakWindFrame + 1) % animationFrames;
-    }
+    AdvanceAnimation(hitAnimCounter, hitAnimFrame, hitFrameUpdates);
+    AdvanceAnimation(breakWindCounter, breakWindFrame, windFrameUpdates);
     spinAngle += spinSpeed;
 
     for (int i = 0; i < 2; ++i) {

@@ -29,11 +29,9 @@ static const Color opaqueWhite = 0xFFFFFFFF;
 constexpr float chargeStart = 10000.0f;         // the countdown on every entry
 constexpr float ballSpeed = 5.0f;               // pixels per update once the countdown is over
 constexpr float screenWidth = 1920.0f;
-constexpr float layerWrap = 1920.0f;
 constexpr float layerSlowdown = 1.5f;           // the sky moves slower than the ground
 constexpr int32_t chargeWindFrameUpdates = 20;  // wind frame advances after 21 updates
 constexpr int32_t mashFrameUpdates = 5;         // hammering frame advances after 6 updates
-constexpr int32_t animationFrames = 4;
 constexpr int32_t cellSize = 512;
 
 float chargeTimer = chargeStart;
@@ -59,21 +57,9 @@ void ResetChargeScene() {
     chargeBallPosition.x = 0;
 }
 
-// Shift a layer copy 3840 to the right once it has gone strictly past -1920.
-static void WrapLayer(Vector2& position) {
-    if (position.x < -layerWrap) {
-        position.x += layerWrap;
-        position.x += layerWrap;
-    }
-}
-
 // One frame of the charge: animate, scroll, count down, read Space, roll the ball.
 void UpdateCharge() {
-    chargeWindCounter += 1;
-    if (chargeWindCounter > chargeWindFrameUpdates) {
-        chargeWindCounter = 0;
-        chargeWindFrame = (chargeWindFrame + 1) % animationFrames;
-    }
+    AdvanceAnimation(chargeWindCounter, chargeWindFrame, chargeWindFrameUpdates);
     spinAngle += spinSpeed;
 
     // Scroll and count down with the speeds from before this frame's Space press.
@@ -108,11 +94,7 @@ void UpdateCharge() {
         ChangeScene(Break);                     // the animation below still runs this call
     }
 
-    mashEffectCounter += 1;
-    if (mashEffectCounter > mashFrameUpdates) {
-        mashEffectCounter = 0;
-        mashEffectFrame = (mashEffectFrame + 1) % animationFrames;
-    }
+    AdvanceAnimation(mashEffectCounter, mashEffectFrame, mashFrameUpdates);
     mashEffectRect = {mashEffectFrame * cellSize, 0, mashEffectFrame * cellSize + cellSize, cellSize};
     chargeWindRect = {chargeWindFrame * cellSize, 0, chargeWindFrame * cellSize + cellSize, cellSize};
 }

@@ -31,6 +31,10 @@ void UpdateScene();
 void ChangeScene(SceneId target);
 void ResetForNewGame();
 
+// Helpers the two halves of a throw share.
+void WrapLayer(Vector2& position);                       // the scrolling layers' wrap at -1920
+void AdvanceAnimation(int32_t& counter, int32_t& frame, int32_t holdUpdates); // four-frame strips
+
 // Charge scene.
 void ResetChargeScene();
 void UpdateCharge();

@@ -115,3 +115,22 @@ void ResetForNewGame() {
     chargeRate = 3.0f;
     roundCount = 0;
 }
+
+// Shift a layer copy 3840 to the right once it has gone strictly past -1920.
+void WrapLayer(Vector2& position) {
+    constexpr float layerWrap = 1920.0f;
+    if (position.x < -layerWrap) {
+        position.x += layerWrap;
+        position.x += layerWrap;
+    }
+}
+
+// Count one update; after more than `holdUpdates` of them, step to the next of four frames.
+void AdvanceAnimation(int32_t& counter, int32_t& frame, int32_t holdUpdates) {
+    constexpr int32_t animationFrames = 4;
+    counter += 1;
+    if (counter > holdUpdates) {
+        counter = 0;
+        frame = (frame + 1) % animationFrames;
+    }
+}
