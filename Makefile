@@ -2,7 +2,7 @@
 # Both install what is missing first (scripts/setup.sh), then configure and build.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench assets setup build build-asan clean
+.PHONY: run test bench fuzz assets setup build build-asan clean
 
 run: build
 	./build/brisk2d-game
@@ -13,6 +13,14 @@ test: build build-asan
 
 bench: build
 	@for program in build/bench/*_bench; do echo "== $$program"; $$program || exit 1; done
+
+# Each libFuzzer target for FUZZ_SECONDS (clang, in build-fuzz/); not part of `make test`.
+FUZZ_SECONDS ?= 600
+fuzz:
+	bash scripts/setup.sh fuzz
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DBRISK_FUZZ=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 assets:
 	bash scripts/setup.sh assets
@@ -30,4 +38,4 @@ build-asan: setup
 	cmake --build build-asan -j $(JOBS)
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

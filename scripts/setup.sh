@@ -4,17 +4,24 @@
 # it can, or prints the exact apt-get line and stops.
 #   scripts/setup.sh            build, run and test packages
 #   scripts/setup.sh assets     the asset generator's tools as well
+#   scripts/setup.sh fuzz       clang with libFuzzer as well
 set -eu
 
 packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
   fonts-noto-cjk
+  nlohmann-json3-dev
   googletest libgtest-dev
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick openbox weston
+  libgl1-mesa-dri libegl1 libgles2
+  desktop-file-utils appstream dpkg-dev
 )
 if [ "${1:-}" = assets ]; then
   packages+=(librsvg2-bin python3 python3-numpy lame fonts-dejavu-core)
+fi
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -7,82 +7,15 @@
 set -u
 game=$(realpath "$1")
 repo=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d /tmp/brisk2d-e2e.XXXXXX)
-title="brisk2D 2.7 with Effekseer"
-xvfbPid=""
-gamePid=""
-failures=0
-
-cleanup() {
-    [ -n "$gamePid" ] && kill "$gamePid" 2>/dev/null
-    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-pass() { echo "ok   - $*"; }
-fail() { echo "FAIL - $*"; failures=$((failures + 1)); }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
-
-# Holds a key long enough for a frame's snapshot to see it, and releases it before the next press.
-press() { xdotool keydown "$1"; sleep 0.08; xdotool keyup "$1"; sleep 0.08; }
-
-# The capture name the game gives for a moment: no padding anywhere.
-captureName() { date -d "@$1" +%Y%-m%-d_%-H%-M%-S.bmp; }
-
-# Presses F9 and prints the path of the capture it wrote (empty when none appeared).
-capture() {
-    local before after name
-    before=$(date +%s)
-    press F9
-    sleep 0.5
-    after=$(date +%s)
-    for ((t = before; t <= after; t++)); do
-        name="$work/capture/$(captureName "$t")"
-        if [ -f "$name" ]; then echo "$name"; return; fi
-    done
-}
-
-# Number of pixels of the region WxH+X+Y that differ between two images by more than the fuzz.
-differingPixels() {
-    local region=$1 a=$2 b=$3
-    compare -metric AE -fuzz 6% "$a[$region]" "$b[$region]" null: 2>&1 | cut -d' ' -f1
-}
-
-# An image at least nearly equal (under 1% of pixels differing) to another in a region.
-regionMatches() {
-    local region=$1 a=$2 b=$3 size count
-    size=${region%%+*}
-    count=$(differingPixels "$region" "$a" "$b")
-    [ -n "$count" ] && awk -v c="$count" -v s="$size" 'BEGIN { split(s, d, "x"); exit !(c <= d[1] * d[2] / 100) }'
-}
-
-# The expected picture of a screen: images composited at their places over a grey frame.
-composite() {
-    local out=$1; shift
-    local args=(-size 1920x1080 xc:'rgb(128,128,128)')
-    while [ $# -gt 0 ]; do args+=("$1" -geometry "+$2+$3" -composite); shift 3; done
-    convert "${args[@]}" -alpha off "$out"
-}
+source "$repo/tests/e2e/lib.sh"
 
 # ---- start the X server and the game --------------------------------------------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfbPid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-
+StartXServer
 ln -s "$repo/data" "$work/data"
 (cd "$work" && exec "$game" >"$work/game.log" 2>&1) &
 gamePid=$!
 
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+window=$(WaitForWindow)
 check "the window is titled \"$title\"" test -n "$window"
 geometry=$(xwininfo -id "${window:-0}" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 check "the window covers 1920x1080 (it is $geometry)" test "$geometry" = 1920x1080
@@ -170,5 +103,4 @@ check "Escape ends the game within a second with exit code 0 (got ${status:-stil
 # Keep the pictures for a person to look at when asked to.
 if [ -n "${BRISK_E2E_KEEP:-}" ]; then mkdir -p "$BRISK_E2E_KEEP" && cp "$work"/*.bmp "$BRISK_E2E_KEEP"/ 2>/dev/null; fi
 
-echo "end-to-end: $failures failed"
-[ "$failures" = 0 ]
+Finish end-to-end
