@@ -1,7 +1,9 @@
-// game_sound_test.cpp - which sounds the scene changes leave playing, asked of the real mixer on
-// SDL's dummy audio output. The sounds are short generated clips written under the game's own
-// file names in a scratch working directory (the loader decodes by content, not by name).
+// game_sound_test.cpp - what each scene change does to each sound, asked of the real mixer on
+// SDL's dummy audio output: which copies (buffers) play, which start again from the beginning and
+// which stop. The sounds are short generated clips written under the game's own file names in a
+// scratch working directory (the loader decodes by content, not by name).
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <vector>
 #include "game/game.h"
 #include "platform/platform.h"
+#include "platform/internal.h"
 
 namespace {
 
@@ -42,19 +45,46 @@ void Frame(std::initializer_list<KeyCode> held = {}) {
     GameFrame();
 }
 
-int Playing(const AssetPath& path) { return PlatformSoundPlayingCount(FindSound(path)); }
+// Waits (up to a generous limit) until the condition holds; the mixer runs on its own thread.
+bool WaitFor(const std::function<bool()>& condition) {
+    constexpr int limitMilliseconds = 5000, stepMilliseconds = 5;
+    for (int waited = 0; waited < limitMilliseconds; waited += stepMilliseconds) {
+        if (condition()) return true;
+        SDL_Delay(stepMilliseconds);
+    }
+    return condition();
+}
 
-// From the title: start a throw and let the ball leave the Charge scene on the next update.
-void IntoBreak() {
-    Frame({KeyZ});
-    chargeTimer = 0.0f;
-    chargeBallPosition.x = 1920.0f;
+constexpr int buffersPerSound = 3;
+
+// Milliseconds each buffer of the sound has played since it started, -1 where it is silent.
+std::vector<int> Positions(const AssetPath& path) {
+    std::vector<int> positions;
+    for (int buffer = 0; buffer < buffersPerSound; ++buffer)
+        positions.push_back(PlatformSoundBufferPosition(FindSound(path), buffer));
+    return positions;
+}
+
+// The title as start-up enters it, drawn once.
+void StartUp() {
+    ChangeScene(Title);
     Frame();
 }
 
-// From Break: let the last target reach the left edge on the next update.
-void EndBreak() {
-    targetPositions[targetCount - 1].x = 30.0f;
+// In Charge: the ball leaves on the next update.
+void LetBallLeave() {
+    chargeTimer = 0.0f;
+    chargeBallPosition.x = 1920.0f;
+}
+
+// In Break: the last target reaches the left edge on the next update.
+void LetThrowEnd() { targetPositions[targetCount - 1].x = 30.0f; }
+
+// From the title into the first Break scene.
+void IntoBreak() {
+    StartUp();
+    Frame({KeyZ});
+    LetBallLeave();
     Frame();
 }
 
@@ -62,23 +92,35 @@ void EndBreak() {
 void IntoResult() {
     IntoBreak();
     roundCount = 5;
-    EndBreak();
+    LetThrowEnd();
+    Frame();
 }
 
-// A way through the scenes from the title, and the sounds playing at its end.
+// From the title, Z and S in one frame and then T, as often as asked: each time another copy of
+// the wind is left playing on the title.
+void WindAcrossTheMenus(int times) {
+    for (int time = 0; time < times; ++time) {
+        Frame({KeyZ, KeyS});
+        Frame({KeyT});
+    }
+}
+
+// A way to a scene, one scene change from there, and each sound's buffers after the change:
+// the playing buffers by number, "*" marking those the change started from the beginning. A
+// buffer left out is silent; a number without "*" plays on from where it was.
 struct SoundCase {
     const char* name;
-    std::function<void()> script;
-    SceneId scene;
-    int music;
-    int wind;
-    int hit;
+    std::function<void()> before;
+    std::function<void()> change;
+    SceneId scene;                                  // current after the change
+    const char* music;                              // "data\\stage2_bgm.mp3"
+    const char* wind;                               // "data\\wind_se.mp3"
+    const char* hit;                                // "data\\dageki6.mp3"
 };
 
 void PrintTo(const SoundCase& c, std::ostream* out) { *out << c.name; }
 
-// The kit started on the dummy audio output in a scratch directory holding the three clips, and
-// the title entered as start-up enters it.
+// The kit started on the dummy audio output in a scratch directory holding the three clips.
 class ScratchKit : public testing::Test {
 protected:
     void SetUp() override {
@@ -94,8 +136,6 @@ protected:
         PlatformSetWindowed(true);
         ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
         PlatformSetDrawTargetBackBuffer();
-
-        ChangeScene(Title);             // as start-up does
     }
     void TearDown() override {
         PlatformReleaseAllImages();
@@ -112,40 +152,80 @@ protected:
 
 class SceneSounds : public ScratchKit, public testing::WithParamInterface<SoundCase> {};
 
-TEST_P(SceneSounds, LeaveTheRightSoundsPlaying) {
+// Each copy has played a while before the change, so a copy the change starts again from the
+// beginning shows a position below the one it had; a copy left alone shows one at least as high.
+TEST_P(SceneSounds, PlayRestartAndStopTheRightCopies) {
     const SoundCase& c = GetParam();
-    Frame();
-    c.script();
+    const AssetPath paths[] = {musicPath, windPath, hitPath};
+    c.before();
+    constexpr int playedBeforeMilliseconds = 500;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const AssetPath& path : paths)
+            for (int position : Positions(path))
+                if (position != -1 && position < playedBeforeMilliseconds) return false;
+        return true;
+    }));
+    std::vector<int> before[3];
+    for (int sound = 0; sound < 3; ++sound) before[sound] = Positions(paths[sound]);
+
+    c.change();
+
     EXPECT_EQ(currentScene, c.scene);
-    EXPECT_EQ(Playing(musicPath), c.music);
-    EXPECT_EQ(Playing(windPath), c.wind);
-    EXPECT_EQ(Playing(hitPath), c.hit);
+    const char* expected[] = {c.music, c.wind, c.hit};
+    for (int sound = 0; sound < 3; ++sound) {
+        std::vector<int> after = Positions(paths[sound]);
+        std::string heard;
+        for (int buffer = 0; buffer < buffersPerSound; ++buffer) {
+            if (after[buffer] == -1) continue;
+            bool restarted = before[sound][buffer] == -1 || after[buffer] < before[sound][buffer];
+            heard += (heard.empty() ? "" : " ") + std::to_string(buffer) + (restarted ? "*" : "");
+        }
+        EXPECT_EQ(heard, expected[sound]) << paths[sound];
+    }
 }
 
+// Buffers are taken in turn per sound, from 0, starting at the process's first play of it.
 INSTANTIATE_TEST_SUITE_P(
     Scenes, SceneSounds,
     testing::Values(
-        SoundCase{"TitleAtStart", [] {}, Title, 1, 0, 0},
-        SoundCase{"TitleAgain", [] { ChangeScene(Title); }, Title, 1, 0, 0},
-        SoundCase{"TitleS", [] { Frame({KeyS}); }, Score, 1, 0, 0},
-        SoundCase{"ScoreT", [] { Frame({KeyS}); Frame({KeyT}); }, Title, 1, 0, 0},
-        SoundCase{"TitleZ", [] { Frame({KeyZ}); }, Charge, 0, 1, 0},
-        SoundCase{"ChargeAgain", [] { Frame({KeyZ}); ChangeScene(Charge); }, Charge, 0, 1, 0},
-        SoundCase{"TitleZAndS", [] { Frame({KeyZ, KeyS}); }, Score, 0, 1, 0},
-        SoundCase{"InBreak", [] { IntoBreak(); }, Break, 0, 2, 1},
-        SoundCase{"BreakAgain", [] { IntoBreak(); ChangeScene(Break); }, Break, 0, 2, 1},
-        SoundCase{"NextThrow", [] { IntoBreak(); EndBreak(); }, Charge, 0, 1, 0},
-        SoundCase{"Result", [] { IntoResult(); }, Result, 1, 0, 0},
-        SoundCase{"ResultT", [] { IntoResult(); Frame({KeyT}); }, Title, 1, 0, 0},
-        SoundCase{"ResultR", [] { IntoResult(); Frame({KeyR}); }, Charge, 0, 1, 0},
-        SoundCase{"ResultTAndR", [] { IntoResult(); Frame({KeyT, KeyR}); }, Charge, 0, 1, 0}),
+        // The menus: only the title music; S leaves it alone, T starts it again from the beginning.
+        SoundCase{"StartUp", [] {}, [] { ChangeScene(Title); }, Title, "0*", "", ""},
+        SoundCase{"TitleAgain", StartUp, [] { ChangeScene(Title); }, Title, "0", "", ""},
+        SoundCase{"TitleS", StartUp, [] { Frame({KeyS}); }, Score, "0", "", ""},
+        SoundCase{"ScoreT", [] { StartUp(); Frame({KeyS}); }, [] { Frame({KeyT}); }, Title, "1*", "", ""},
+        // A throw: the wind of Charge plays on into Break beside a second copy and the hit.
+        SoundCase{"TitleZ", StartUp, [] { Frame({KeyZ}); }, Charge, "", "0*", ""},
+        SoundCase{"ChargeAgain", [] { StartUp(); Frame({KeyZ}); }, [] { ChangeScene(Charge); }, Charge, "", "0", ""},
+        SoundCase{"ChargeToBreak", [] { StartUp(); Frame({KeyZ}); LetBallLeave(); }, [] { Frame(); }, Break, "",
+                  "0 1*", "0*"},
+        SoundCase{"BreakAgain", IntoBreak, [] { ChangeScene(Break); }, Break, "", "0 1", "0"},
+        SoundCase{"BreakToCharge", [] { IntoBreak(); LetThrowEnd(); }, [] { Frame(); }, Charge, "", "2*", ""},
+        // The fourth play of the wind takes its first buffer again.
+        SoundCase{"SecondBreak", [] { IntoBreak(); LetThrowEnd(); Frame(); LetBallLeave(); }, [] { Frame(); },
+                  Break, "", "0* 2", "1*"},
+        SoundCase{"BreakToResult", [] { IntoBreak(); roundCount = 5; LetThrowEnd(); }, [] { Frame(); }, Result,
+                  "1*", "", ""},
+        SoundCase{"ResultT", IntoResult, [] { Frame({KeyT}); }, Title, "2*", "", ""},
+        SoundCase{"ResultR", IntoResult, [] { Frame({KeyR}); }, Charge, "", "2*", ""},
+        SoundCase{"ResultTAndR", IntoResult, [] { Frame({KeyT, KeyR}); }, Charge, "", "2*", ""},
+        // Z and S in one frame: the wind starts and nothing stops it until a Break scene ends.
+        SoundCase{"TitleZAndS", StartUp, [] { Frame({KeyZ, KeyS}); }, Score, "", "0*", ""},
+        SoundCase{"ScoreTWithWind", [] { StartUp(); Frame({KeyZ, KeyS}); }, [] { Frame({KeyT}); }, Title, "1*",
+                  "0", ""},
+        SoundCase{"TitleZWithWind", [] { StartUp(); WindAcrossTheMenus(1); }, [] { Frame({KeyZ}); }, Charge, "",
+                  "0 1*", ""},
+        SoundCase{"BreakWithThreeWinds", [] { StartUp(); WindAcrossTheMenus(1); Frame({KeyZ}); LetBallLeave(); },
+                  [] { Frame(); }, Break, "", "0 1 2*", "0*"},
+        // The fourth play of the wind restarts the copy that is still playing in its first buffer.
+        SoundCase{"BreakWithFourthWind", [] { StartUp(); WindAcrossTheMenus(2); Frame({KeyZ}); LetBallLeave(); },
+                  [] { Frame(); }, Break, "", "0* 1 2", "0*"}),
     [](const testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
 // Equal paths are one cache entry: the three music names share one sound, as do the two winds.
 TEST_F(ScratchKit, ThreeSoundsForSixNames) {
-    Frame();
     IntoBreak();
-    EndBreak();
+    LetThrowEnd();
+    Frame();
     EXPECT_EQ(soundCache.size(), 3u);
     for (const AssetPath& path : {musicPath, windPath, hitPath}) EXPECT_NE(FindSound(path), -1) << path;
 }
