@@ -39,7 +39,12 @@ static int TruncateToInt(float value) {
     return static_cast<int>(value);
 }
 
+// The text in the font of its size, top-left at the position cut to whole pixels.
 void DrawText(int32_t size, const std::string& text, const Vector2& position, Color color) {
+    if (DrawRecorder != nullptr) {
+        DrawRecorder(DrawCall{TextDraw, &text, position, color, SpriteRect{0, 0, 0, 0}, Vector2{0, 0}, Vector2{1, 1},
+                              0, size});
+    }
     ResourceHandle handle = FindFont(size);
     if (handle == -1) {
         LoadFont(size);

@@ -100,6 +100,28 @@ ResourceHandle FindTexture(const AssetPath& path);
 void LoadTexture(const AssetPath& path);
 void ClearTextureCache();
 
+// ---- draw recording --------------------------------------------------------------------------
+// Tests read what the game drew, call by call, through DrawRecorder. It is null unless a test
+// sets it, and then every DrawTexture, DrawTextureEx and DrawText reports itself before drawing.
+// A DrawTexture is reported once, as itself, not as the region draw it makes.
+enum DrawCallKind : int32_t {
+    TextureDraw,                                // DrawTexture: name and position
+    TextureExDraw,                              // DrawTextureEx: every field but textSize
+    TextDraw,                                   // DrawText: textSize, name (the text), position, color
+};
+struct DrawCall {
+    DrawCallKind kind;
+    const std::string* name;                    // image path or text, valid during the report only
+    Vector2 position;
+    Color color;                                // 0xFFFFFFFF for DrawTexture
+    SpriteRect source;                          // {0, 0, 0, 0} unless TextureExDraw
+    Vector2 anchor;                             // (0, 0) unless TextureExDraw
+    Vector2 scale;                              // (1, 1) unless TextureExDraw
+    float rotation;                             // 0 unless TextureExDraw
+    int32_t textSize;                           // 0 unless TextDraw
+};
+extern void (*DrawRecorder)(const DrawCall& call);
+
 // ---- fonts -----------------------------------------------------------------------------------
 extern std::map<int32_t, ResourceHandle> fontCache;
 void DrawText(int32_t size, const std::string& text, const Vector2& position, Color color);

@@ -5,10 +5,12 @@
 // and tried again on every draw; when such a retry succeeds, its handle takes the place of the -1
 // (one entry per path, and the image is drawn from then on and released at shutdown with the rest).
 // Every draw leaves the kit at bilinear filtering, alpha blending at full opacity and no tint.
+// Each call is told to DrawRecorder first when a test has set one; DrawTexture as itself only.
 #include "framework/framework.h"
 #include "platform/platform.h"
 
 std::map<AssetPath, ResourceHandle> textureCache;
+void (*DrawRecorder)(const DrawCall& call) = nullptr;  // set by tests only
 
 // The cached handle, -1 for a missing key or a failed load; never loads.
 ResourceHandle FindTexture(const AssetPath& path) {
@@ -25,8 +27,9 @@ void LoadTexture(const AssetPath& path) {
     if (!inserted && handle != -1) entry->second = handle;   // a retry after a failed load
 }
 
-void DrawTextureEx(const AssetPath& path, const Vector2& position, Color color, const SpriteRect& source,
-                   const Vector2& anchor, const Vector2& scale, float rotation) {
+// The region draw behind both calls; it reports nothing to the recorder.
+static void DrawRegion(const AssetPath& path, const Vector2& position, Color color, const SpriteRect& source,
+                       const Vector2& anchor, const Vector2& scale, float rotation) {
     ResourceHandle handle = FindTexture(path);
     if (handle == -1) {
         LoadTexture(path);
@@ -46,8 +49,21 @@ void DrawTextureEx(const AssetPath& path, const Vector2& position, Color color, 
     PlatformSetBlendMode(alphaBlend, opaque);
 }
 
+// The source region, tinted, scaled and turned about the anchor, which lands at position + anchor.
+void DrawTextureEx(const AssetPath& path, const Vector2& position, Color color, const SpriteRect& source,
+                   const Vector2& anchor, const Vector2& scale, float rotation) {
+    if (DrawRecorder != nullptr) {
+        DrawRecorder(DrawCall{TextureExDraw, &path, position, color, source, anchor, scale, rotation, 0});
+    }
+    DrawRegion(path, position, color, source, anchor, scale, rotation);
+}
+
 // The whole image, opaque, untinted, unscaled and unrotated, top-left at position.
 void DrawTexture(const AssetPath& path, const Vector2& position) {
+    if (DrawRecorder != nullptr) {
+        DrawRecorder(DrawCall{TextureDraw, &path, position, 0xFFFFFFFF, SpriteRect{0, 0, 0, 0}, Vector2{0, 0},
+                              Vector2{1, 1}, 0, 0});
+    }
     ResourceHandle handle = FindTexture(path);
     if (handle == -1) {
         LoadTexture(path);
@@ -55,7 +71,7 @@ void DrawTexture(const AssetPath& path, const Vector2& position) {
     }
     int width = 0, height = 0;
     PlatformGetImageSize(handle, &width, &height);
-    DrawTextureEx(path, position, 0xFFFFFFFF, SpriteRect{0, 0, width, height}, Vector2{0, 0}, Vector2{1, 1}, 0);
+    DrawRegion(path, position, 0xFFFFFFFF, SpriteRect{0, 0, width, height}, Vector2{0, 0}, Vector2{1, 1}, 0);
 }
 
 void ClearTextureCache() { textureCache.clear(); }
