@@ -2,7 +2,7 @@
 # Both install what is missing first (scripts/setup.sh), then configure and build.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench fuzz assets setup build build-asan clean
+.PHONY: run test bench fuzz effects assets setup build build-asan clean
 
 run: build
 	./build/brisk2d-game
@@ -10,6 +10,11 @@ run: build
 test: build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E EndToEnd
+
+# The effect viewer on one effect file: Space plays it again, saving the file reloads it.
+FILE ?= data/effects/smash.json
+effects: build
+	./build/brisk2d-effects $(FILE)
 
 bench: build
 	@for program in build/bench/*_bench; do echo "== $$program"; $$program || exit 1; done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates every file under data/ from the sources in assets/:
 #   assets/svg/NAME.svg  -> data/NAME.png   (rsvg-convert)
+#   assets/svg/effects/NAME.svg -> data/effects/NAME.png   (particle images of the sample effects)
 #   assets/sounds.py     -> data/*.mp3      (numpy synthesis, then lame)
 # and checks that the loops join cleanly after an MP3 round trip (assets/check_loops.py).
 # Run it through `make assets`, which installs the tools first.
@@ -16,9 +17,10 @@ case "$font" in
   *) echo "make_assets: DejaVu Sans Bold is missing (fonts-dejavu-core); found '$font'" >&2; exit 1 ;;
 esac
 
-mkdir -p data
-for source in assets/svg/*.svg; do
-  name=$(basename "$source" .svg)
+mkdir -p data data/effects
+for source in assets/svg/*.svg assets/svg/effects/*.svg; do
+  name=${source#assets/svg/}
+  name=${name%.svg}
   rsvg-convert --format png --output "data/$name.png" "$source"
   echo "data/$name.png"
 done

@@ -1,12 +1,14 @@
 // effects.cpp - hosts the effect runtime: its start and end, its update once a frame, and the
 // list of playing effects, walked every frame to drop finished ones and draw the rest over the
-// scene. Nothing in the game adds to the list; the runtime still runs every frame.
+// scene. PlayEffect starts an effect file and appends it to the list; the game itself plays none.
 #include "framework/framework.h"
 #include "platform/platform.h"
 
 std::list<PlayingEffect> playingEffects;
+std::map<AssetPath, ResourceHandle> effectCache;
 
-// Starts the runtime; its settings only when it did start. The list is emptied either way.
+// Starts the runtime; its settings only when it did start. The list is emptied either way, and
+// the cache too: its handles belonged to the runtime that was there before.
 void InitializeEffects() {
     constexpr int effectCapacity = 8000;
     if (EffectRuntimeStart(effectCapacity, OpenEffectFile, GetEffectFileSize) != -1) {
@@ -17,6 +19,7 @@ void InitializeEffects() {
         EffectSetDepthWrite(true);
     }
     playingEffects.clear();
+    effectCache.clear();
 }
 
 // Advances the runtime, then drops finished entries and draws each live one in its own bracket.
@@ -42,3 +45,28 @@ void ShutdownEffects() { EffectRuntimeEnd(); }
 // The runtime reads its files through these: a file handle or 0, a size or -1.
 int32_t OpenEffectFile(const char* path) { return PlatformOpenFile(path, 0); }
 int64_t GetEffectFileSize(const char* path) { return PlatformFileSize(path); }
+
+// Loads the effect on its first play (and after a failed load, again); appends a started
+// instance at the end of the list, so it is drawn over the effects started before it.
+int32_t PlayEffect(const AssetPath& path, const Vector2& position) {
+    auto found = effectCache.find(path);
+    if (found == effectCache.end()) {
+        ResourceHandle loaded = EffectLoad(path.c_str());
+        if (loaded == -1) return -1;
+        found = effectCache.emplace(path, loaded).first;
+    }
+    int32_t handle = EffectPlay(found->second, position.x, position.y);
+    if (handle == -1) return -1;
+    playingEffects.push_back({handle, position});
+    return handle;
+}
+
+// Effects already playing from the old file play on to their end.
+void ForgetEffect(const AssetPath& path) {
+    auto found = effectCache.find(path);
+    if (found == effectCache.end()) return;
+    EffectRelease(found->second);
+    effectCache.erase(found);
+}
+
+int32_t CountEffectParticles() { return EffectLiveParticleCount(); }

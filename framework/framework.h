@@ -90,6 +90,11 @@ void UpdateEffects();
 void ShutdownEffects();
 int32_t OpenEffectFile(const char* path);
 int64_t GetEffectFileSize(const char* path);
+// Effect files (docs/effects.md), cached by path like the images; a failed load is tried again.
+extern std::map<AssetPath, ResourceHandle> effectCache;
+int32_t PlayEffect(const AssetPath& path, const Vector2& position); // appended to playingEffects; handle or -1
+void ForgetEffect(const AssetPath& path);       // the next PlayEffect reads the file afresh
+int32_t CountEffectParticles();                 // live particles of every playing effect
 
 // ---- textures --------------------------------------------------------------------------------
 extern std::map<AssetPath, ResourceHandle> textureCache;

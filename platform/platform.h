@@ -125,4 +125,8 @@ int EffectBeginDraw();
 int EffectDrawOne(int effect);
 int EffectEndDraw();
 int EffectRuntimeEnd();
-int EffectPlayBurst(float x, float y, int lifetimeFrames); // start an instance; handle or -1
+// Effect files (docs/effects.md) are read only through the two callbacks given at the start.
+int EffectLoad(const char* path);                          // loaded effect handle; -1 and a stderr line if not
+int EffectRelease(int effect);                             // instances already playing it play on
+int EffectPlay(int effect, float x, float y);              // instance handle; -1 past the capacity
+int EffectLiveParticleCount();                             // particles alive in all instances

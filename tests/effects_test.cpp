@@ -1,13 +1,32 @@
-// The playing-effects walk over the real effect runtime on the offscreen renderer: finished
-// entries leave the list in the walk that finds them, live ones stay in order and are drawn.
+// Effects from files over the real effect runtime on the offscreen renderer: the playing-effects
+// walk, reading only through the two file callbacks, refusing every kind of bad file with one
+// line on stderr, the instance and particle capacity, and the pictures particles make.
 #include <gtest/gtest.h>
+#include <SDL_image.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 #include "framework/framework.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// The back buffer's pixel at (x, y) as 0xRRGGBB.
+uint32_t PixelAt(int x, int y) {
+    uint32_t pixel = 0;
+    SDL_Rect one = {x, y, 1, 1};
+    SDL_RenderReadPixels(platformRenderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    return pixel & 0xFFFFFFu;
+}
+
 // True when the 60x60 square of the back buffer around (x, y) holds anything but black.
-static bool DrawnNear(float x, float y) {
+bool DrawnNear(float x, float y) {
     constexpr int half = 30;
     std::vector<uint32_t> pixels(4 * half * half);
     SDL_Rect area = {static_cast<int>(x) - half, static_cast<int>(y) - half, 2 * half, 2 * half};
@@ -17,32 +36,97 @@ static bool DrawnNear(float x, float y) {
     return false;
 }
 
-static std::vector<int> Handles() {
+std::vector<uint32_t> WholeBackBuffer() {
+    std::vector<uint32_t> pixels(1920 * 1080);
+    SDL_RenderReadPixels(platformRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 1920 * 4);
+    return pixels;
+}
+
+std::vector<int> Handles() {
     std::vector<int> handles;
     for (const PlayingEffect& effect : playingEffects) handles.push_back(effect.handle);
     return handles;
 }
 
-// The kit on the offscreen driver with the runtime started as at start-up, cleared to black.
+// Colours within a step of each other, channel by channel.
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected) {
+    for (int shift : {0, 8, 16}) {
+        int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
+        if (std::abs(a - e) > 3)
+            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every path the runtime asked the callbacks for, and the file handles it was given.
+std::vector<std::string> openedPaths, sizedPaths;
+std::vector<int> givenFiles;
+std::string redirectFrom, redirectTo;   // paths starting with the first are opened under the second
+int64_t sizeOverride = 0;               // non-zero: the size callback answers this
+
+std::string Redirected(const char* path) {
+    std::string name = path;
+    if (!redirectFrom.empty() && name.rfind(redirectFrom, 0) == 0) name = redirectTo + name.substr(redirectFrom.size());
+    return name;
+}
+int32_t CountingOpen(const char* path) {
+    openedPaths.push_back(path);
+    int32_t file = OpenEffectFile(Redirected(path).c_str());
+    givenFiles.push_back(file);
+    return file;
+}
+int64_t CountingSize(const char* path) {
+    sizedPaths.push_back(path);
+    return sizeOverride != 0 ? sizeOverride : GetEffectFileSize(Redirected(path).c_str());
+}
+
+// Writes an RGBA PNG of width x height whose texel (x, y) is colourAt(x) (ARGB).
+template <class F>
+void WritePng(const std::string& path, int width, int height, F colourAt) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] = colourAt(x);
+    IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+}
+
+// The kit on the offscreen driver with the runtime started as at start-up (through counting
+// callbacks), cleared to black, and a scratch directory for effect files.
 class RunningEffects : public ::testing::Test {
 protected:
+    std::string scratch;
     void SetUp() override {
+        char name[] = "/tmp/brisk2d-effects.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        scratch = name;
         PlatformSetWindowed(true);
         PlatformSetWindowSize(480, 270);
         ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
         InitializeEffects();
+        ASSERT_EQ(EffectRuntimeStart(8000, CountingOpen, CountingSize), 0);
         PlatformSetBackgroundColour(0, 0, 0, 0);
         PlatformClear();
     }
     void TearDown() override {
         ShutdownEffects();
         PlatformEnd();
+        fs::remove_all(scratch);
     }
-    // Starts a burst and appends it to the list.
-    int Add(float x, float y, int lifetime) {
-        int handle = EffectPlayBurst(x, y, lifetime);
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(scratch + "/" + name, std::ios::binary) << text;
+        return scratch + "/" + name;
+    }
+    // An effect of one soft dot per particle that ends after the given frames.
+    std::string Lasting(int frames, int burst = 20, const std::string& extra = "") {
+        std::ostringstream text;
+        text << "{\"duration\": " << frames / 60.0 << ", \"emitters\": [{\"burst\": " << burst
+             << ", \"lifetime\": 60, \"startSize\": 20" << extra << "}]}";
+        return Write("lasting" + std::to_string(frames) + "_" + std::to_string(burst) + "_" +
+                     std::to_string(extra.size()) + ".json", text.str());
+    }
+    int Add(float x, float y, int frames) {
+        int handle = PlayEffect(Lasting(frames), {x, y});
         EXPECT_NE(handle, -1);
-        playingEffects.push_back({handle, {x, y}});
         return handle;
     }
 };
@@ -52,7 +136,7 @@ TEST_F(RunningEffects, FirstAndLastFinishingTogetherKeepTheMiddleInOrder) {
     int second = Add(600, 300, 10);
     int third = Add(1000, 300, 10);
     int last = Add(1400, 300, 1);
-    ASSERT_EQ(Handles(), (std::vector<int>{first, second, third, last}));
+    ASSERT_EQ(Handles(), (std::vector<int>{first, second, third, last})) << "PlayEffect appends";
 
     UpdateEffects();
 
@@ -64,11 +148,12 @@ TEST_F(RunningEffects, FirstAndLastFinishingTogetherKeepTheMiddleInOrder) {
     EXPECT_FALSE(DrawnNear(200, 300)) << "a finished effect is removed before it is drawn";
     EXPECT_FALSE(DrawnNear(1400, 300));
 
-    // The survivors go on being drawn until their own lifetime is over.
+    // The survivors go on being drawn until their own duration is over.
     for (int frame = 2; frame < 10; ++frame) UpdateEffects();
     EXPECT_EQ(playingEffects.size(), 2u);
     UpdateEffects();
     EXPECT_TRUE(playingEffects.empty());
+    EXPECT_EQ(CountEffectParticles(), 0) << "an ended effect takes its live particles with it";
 }
 
 TEST_F(RunningEffects, ListWhereAllFinishedIsEmptyAfterOneWalk) {
@@ -81,31 +166,264 @@ TEST_F(RunningEffects, ListWhereAllFinishedIsEmptyAfterOneWalk) {
     EXPECT_FALSE(DrawnNear(900, 300));
 }
 
-TEST_F(RunningEffects, BurstPlaysForItsLifetimeWithinTheCapacity) {
-    int burst = EffectPlayBurst(960, 540, 3);
-    for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_EQ(EffectIsPlaying(burst), 0) << "after " << frame << " updates";
-        EXPECT_EQ(EffectRuntimeUpdate(), 0);
-    }
-    EXPECT_EQ(EffectIsPlaying(burst), -1);
-    EXPECT_EQ(EffectPlayBurst(960, 540, 0), -1);
+// Every file, the effect and its images, is opened and sized through the callbacks, read from
+// the handle they gave and closed; a loaded effect is not read again until it is forgotten.
+TEST_F(RunningEffects, FilesAreReadOnlyThroughTheCallbacks) {
+    const std::string smash = "data/effects/smash.json";
+    ASSERT_NE(PlayEffect(smash, {960, 540}), -1);
+    std::vector<std::string> expected = {smash, "data/effects/spark.png", "data/effects/shard.png"};
+    EXPECT_EQ(openedPaths, expected);
+    EXPECT_EQ(sizedPaths, expected);
+    for (int file : givenFiles) EXPECT_EQ(PlatformCloseFile(file), -1) << "file " << file << " was left open";
 
-    EffectRuntimeEnd();
-    EXPECT_EQ(EffectRuntimeStart(2, OpenEffectFile, GetEffectFileSize), 0);
-    EXPECT_NE(EffectPlayBurst(0, 0, 5), -1);
-    EXPECT_NE(EffectPlayBurst(0, 0, 5), -1);
-    EXPECT_EQ(EffectPlayBurst(0, 0, 5), -1) << "capacity 2 is taken";
-    EffectRuntimeEnd();
-    EXPECT_EQ(EffectIsPlaying(1), -1);
-    EXPECT_EQ(EffectPlayBurst(0, 0, 5), -1);
+    ASSERT_NE(PlayEffect(smash, {100, 100}), -1);
+    EXPECT_EQ(openedPaths.size(), 3u) << "cached by path";
+    ForgetEffect(smash);
+    ASSERT_NE(PlayEffect(smash, {100, 100}), -1);
+    EXPECT_EQ(openedPaths.size(), 6u) << "read again once forgotten";
+    EXPECT_EQ(playingEffects.size(), 3u);
+
+    // Paths that exist nowhere on disk play when the callbacks open them from elsewhere...
+    fs::copy("data/effects", scratch + "/elsewhere", fs::copy_options::recursive);
+    redirectFrom = "nowhere/";
+    redirectTo = scratch + "/elsewhere/";
+    EXPECT_NE(PlayEffect("nowhere/confetti.json", {960, 540}), -1);
+    // ...and files on disk do not, when the callbacks refuse them.
+    redirectFrom = "data/";
+    redirectTo = "refused/";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayEffect("data/effects/dust.json", {960, 540}), -1);
+    testing::internal::GetCapturedStderr();
 }
+
+struct BadFile {
+    const char* name;                       // the case, and the effect file's name
+    const char* text;                       // its contents; null: no file at all
+    const char* fault;                      // what the stderr line must say
+};
+
+// Each file gives no effect and exactly one stderr line naming the file and the fault.
+TEST_F(RunningEffects, BadFilesGiveNoEffectAndOneLineNamingTheFault) {
+    WritePng(scratch + "/dot.png", 1, 1, [](int) { return 0xFFFFFFFFu; });
+    Write("text.png", "this is not an image\n");
+    // A real PNG signature and header that claims 100000 x 100000 pixels.
+    Write("giant.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0", 29));
+    const std::string lifetime = "\"lifetime\": 1";
+    const BadFile cases[] = {
+        {"missing", nullptr, "cannot be opened"},
+        {"empty", "", "the file is empty"},
+        {"not_json", "{\"duration\": 1, \"emitters\": [", "not valid JSON"},
+        {"not_an_object", "[1, 2]", "should hold one JSON object"},
+        {"no_duration", "{\"emitters\": [{\"lifetime\": 1}]}", "'duration' is missing"},
+        {"duration_text", "{\"duration\": \"1\", \"emitters\": [{\"lifetime\": 1}]}", "'duration' should be a number, not a string"},
+        {"loop_number", "{\"duration\": 1, \"loop\": 1, \"emitters\": [{\"lifetime\": 1}]}", "'loop' should be true or false"},
+        {"emitters_object", "{\"duration\": 1, \"emitters\": {}}", "'emitters' should be a list"},
+        {"no_emitters", "{\"duration\": 1, \"emitters\": []}", "1 to 16 emitters, not 0"},
+        {"no_lifetime", "{\"duration\": 1, \"emitters\": [{\"burst\": 3}]}", "emitter 1: 'lifetime' is missing"},
+        {"burst_bool", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"burst\": true}]}", "'burst' should be a number, not true/false"},
+        {"burst_fraction", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"burst\": 2.5}]}", "'burst' should be a whole number"},
+        {"speed_triple", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"speed\": [1, 2, 3]}]}", "'speed' should be a number or a list of two"},
+        {"backwards", "{\"duration\": 1, \"emitters\": [{\"lifetime\": [2, 1]}]}", "'lifetime' runs backwards"},
+        {"zero_duration", "{\"duration\": 0, \"emitters\": [{\"lifetime\": 1}]}", "'duration' is 0, outside"},
+        {"alpha_above_one", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"alpha\": [1, 1.5]}]}", "'alpha'[1] is 1.5, outside 0..1"},
+        {"negative_size", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"startSize\": -4}]}", "'startSize' is -4, outside"},
+        {"bad_colour", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"colour\": \"#12345\"}]}", "'colour' should be a colour"},
+        {"bad_blend", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"blend\": \"multiply\"}]}", "'blend' should be \"alpha\" or \"add\""},
+        {"unknown_key", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"color\": \"#ffffff\"}]}", "emitter 1: unknown key 'color'"},
+        {"huge_burst", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"burst\": 100000000}]}", "'burst' is 1e+08, outside 0..8000"},
+        {"huge_rate", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"rate\": 1e30}]}", "'rate' is 1e+30, outside"},
+        {"huge_frames", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"frames\": 1000000}]}", "'frames' is 1e+06, outside 1..256"},
+        {"too_many_emitters", nullptr, "1 to 16 emitters, not 17"},
+        {"missing_image", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"image\": \"nowhere.png\"}]}", "nowhere.png cannot be opened"},
+        {"image_not_png", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"image\": \"text.png\"}]}", "text.png is not a PNG"},
+        {"image_too_big", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"image\": \"giant.png\"}]}", "giant.png is 100000x100000 pixels"},
+        {"strip_too_narrow", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"image\": \"dot.png\", \"frames\": 4}]}", "too narrow for 4 frames"},
+    };
+    std::string seventeen = "{\"duration\": 1, \"emitters\": [";
+    for (int i = 0; i < 17; ++i) seventeen += std::string(i ? "," : "") + "{" + lifetime + "}";
+    seventeen += "]}";
+    for (const BadFile& bad : cases) {
+        std::string path = scratch + "/" + bad.name + ".json";
+        if (bad.text != nullptr) Write(std::string(bad.name) + ".json", bad.text);
+        if (std::string(bad.name) == "too_many_emitters") Write(std::string(bad.name) + ".json", seventeen);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PlayEffect(path, {960, 540}), -1) << bad.name;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("effect " + path + ": ", 0), 0u) << bad.name << ": " << said;
+        EXPECT_NE(said.find(bad.fault), std::string::npos) << bad.name << ": " << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << bad.name << ": one line: " << said;
+    }
+    EXPECT_TRUE(playingEffects.empty());
+    EXPECT_TRUE(effectCache.empty()) << "failed loads are tried again, not kept";
+}
+
+// Sizes the callbacks report are checked before anything is read or allocated.
+TEST_F(RunningEffects, UnreadableAndHugeSizesAreRefusedBeforeReading) {
+    std::string path = Lasting(10);
+    const struct { int64_t size; const char* fault; } cases[] = {
+        {-1, "its size cannot be read"},
+        {int64_t{1} << 40, "is 1099511627776 bytes, more than the 1048576 allowed"},
+        {5, "not valid JSON"},   // a size below the file's: only those bytes are read
+    };
+    for (const auto& bad : cases) {
+        sizeOverride = bad.size;
+        givenFiles.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(PlayEffect(path, {960, 540}), -1) << bad.size;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("effect " + path + ": " + bad.fault), std::string::npos) << said;
+        ASSERT_EQ(givenFiles.size(), 1u);
+        EXPECT_EQ(PlatformCloseFile(givenFiles[0]), -1) << "the file is closed on the way out";
+    }
+}
+
+// 8000 instances at most, and 8000 live particles among all of them.
+TEST_F(RunningEffects, CapacityRefusesInstancesAndParticlesPastIt) {
+    std::string quiet = Lasting(600, 0);
+    for (int i = 0; i < 8000; ++i) ASSERT_NE(PlayEffect(quiet, {0, 0}), -1) << i;
+    EXPECT_EQ(PlayEffect(quiet, {0, 0}), -1) << "the 8001st instance";
+    EXPECT_EQ(playingEffects.size(), 8000u) << "a refused effect is not listed";
+    UpdateEffects();
+    playingEffects.clear();
+    EffectRuntimeEnd();
+    ASSERT_EQ(EffectRuntimeStart(8000, OpenEffectFile, GetEffectFileSize), 0);
+    effectCache.clear();
+
+    std::string big = Lasting(600, 5000);
+    ASSERT_NE(PlayEffect(big, {960, 540}), -1);
+    EXPECT_EQ(CountEffectParticles(), 5000);
+    ASSERT_NE(PlayEffect(big, {960, 540}), -1);
+    EXPECT_EQ(CountEffectParticles(), 8000) << "the second gets what is left";
+    ASSERT_NE(PlayEffect(big, {960, 540}), -1) << "an instance starts even with no room for particles";
+    EXPECT_EQ(CountEffectParticles(), 8000);
+    std::string steady = Lasting(600, 0, ", \"rate\": 600");
+    ASSERT_NE(PlayEffect(steady, {960, 540}), -1);
+    for (int frame = 0; frame < 5; ++frame) UpdateEffects();
+    EXPECT_EQ(CountEffectParticles(), 8000) << "a rate adds nothing while the capacity is taken";
+}
+
+// A burst fires again at each start over of a looping effect, which never ends by itself;
+// a rate gives its particles per second for as long as it emits.
+TEST_F(RunningEffects, LoopingAndRateFollowTheClock) {
+    std::string looping = Write("loop.json", "{\"duration\": 0.5, \"loop\": true, \"emitters\": "
+                                             "[{\"burst\": 2, \"lifetime\": 60}]}");
+    ASSERT_NE(PlayEffect(looping, {960, 540}), -1);
+    for (int frame = 0; frame < 29; ++frame) UpdateEffects();
+    EXPECT_EQ(CountEffectParticles(), 2);
+    UpdateEffects();
+    EXPECT_EQ(CountEffectParticles(), 4) << "at 0.5 s it starts over";
+    for (int frame = 0; frame < 600; ++frame) UpdateEffects();
+    EXPECT_EQ(playingEffects.size(), 1u);
+    EXPECT_EQ(CountEffectParticles(), 4 + 2 * 20);
+
+    playingEffects.clear();
+    EffectRuntimeEnd();
+    ASSERT_EQ(EffectRuntimeStart(8000, OpenEffectFile, GetEffectFileSize), 0);
+    effectCache.clear();
+    std::string stream = Write("rate.json", "{\"duration\": 2, \"emitters\": [{\"rate\": 120, \"delay\": 0.25, "
+                                            "\"emitFor\": 0.5, \"lifetime\": 0.1}]}");
+    ASSERT_NE(PlayEffect(stream, {960, 540}), -1);
+    for (int frame = 0; frame < 15; ++frame) UpdateEffects();
+    EXPECT_EQ(CountEffectParticles(), 0) << "nothing before the delay";
+    UpdateEffects();
+    EXPECT_EQ(CountEffectParticles(), 2) << "120 a second is two a frame";
+    for (int frame = 0; frame < 60; ++frame) UpdateEffects();
+    EXPECT_EQ(CountEffectParticles(), 0) << "stopped after emitFor; the last have died";
+    EXPECT_EQ(playingEffects.size(), 1u);
+}
+
+// One particle with no random range, at a known frame: where it is, its size, and its colour
+// and opacity halfway through both key lists, over black; an added one brightens what is below.
+TEST_F(RunningEffects, KnownParticleAtAKnownFrame) {
+    std::srand(1);
+    std::string known = Write("known.json",
+        "{\"duration\": 2, \"emitters\": [{\"burst\": 1, \"lifetime\": 1, \"speed\": 600, \"direction\": 0, "
+        "\"gravity\": 120, \"startSize\": 40, \"endSize\": 20, \"colour\": [\"#ff0000\", \"#0000ff\"], "
+        "\"alpha\": [1, 0]}]}");
+    ASSERT_NE(PlayEffect(known, {900, 500}), -1);
+    for (int frame = 0; frame < 30; ++frame) {
+        PlatformClear();
+        UpdateEffects();
+    }
+    // After 30 frames: x = 600 * 0.5, y = 120 * (1/60)^2 * (30 * 31 / 2); width 30; colour and
+    // opacity halfway: (128, 0, 128) at one half over black.
+    constexpr int x = 900 + 300, y = 500 + 16;
+    EXPECT_TRUE(Near(PixelAt(x, y), 0x400040));
+    EXPECT_TRUE(Near(PixelAt(x + 5, y - 5), 0x400040));
+    EXPECT_EQ(PixelAt(x + 18, y), 0u) << "beyond the half width of 15";
+    EXPECT_EQ(PixelAt(x, y - 18), 0u);
+    EXPECT_EQ(PixelAt(900, 500), 0u) << "nothing left at the start";
+
+    PlatformSetBackgroundColour(128, 128, 128, 0);
+    PlatformClear();
+    std::string added = Write("added.json", "{\"duration\": 1, \"emitters\": [{\"burst\": 1, \"lifetime\": 1, "
+                                            "\"blend\": \"add\", \"startSize\": 40, \"colour\": \"#404040\"}]}");
+    ASSERT_NE(PlayEffect(added, {400, 400}), -1);
+    UpdateEffects();
+    EXPECT_TRUE(Near(PixelAt(400, 400), 0xC0C0C0)) << "128 + 64 in every channel";
+}
+
+// A two-frame strip runs once over the life: its left cell first, then its right cell.
+TEST_F(RunningEffects, SpriteStripShowsItsCellsOverTheLife) {
+    WritePng(scratch + "/strip.png", 16, 4, [](int x) { return x < 8 ? 0xFFFF0000u : 0xFF00FF00u; });
+    std::string strip = Write("strip.json", "{\"duration\": 2, \"emitters\": [{\"burst\": 1, \"lifetime\": 1, "
+                                            "\"image\": \"strip.png\", \"frames\": 2, \"startSize\": 32}]}");
+    ASSERT_NE(PlayEffect(strip, {500, 500}), -1);
+    UpdateEffects();
+    EXPECT_TRUE(Near(PixelAt(500, 500), 0xFF0000));
+    EXPECT_TRUE(Near(PixelAt(500, 506), 0xFF0000));
+    EXPECT_EQ(PixelAt(500, 510), 0u) << "an 8x4 cell drawn 32 wide is 16 tall";
+    for (int frame = 0; frame < 35; ++frame) UpdateEffects();
+    EXPECT_TRUE(Near(PixelAt(500, 500), 0x00FF00));
+}
+
+// The same seed plays a sample effect to the same picture; another seed to another.
+TEST_F(RunningEffects, FixedSeedGivesTheSamePicture) {
+    auto pictureAfter = [](unsigned seed, int frames) {
+        playingEffects.clear();
+        EffectRuntimeEnd();
+        EffectRuntimeStart(8000, OpenEffectFile, GetEffectFileSize);
+        effectCache.clear();
+        std::srand(seed);
+        PlayEffect("data/effects/smash.json", {960, 540});
+        for (int frame = 0; frame < frames; ++frame) {
+            PlatformClear();
+            UpdateEffects();
+        }
+        return WholeBackBuffer();
+    };
+    std::vector<uint32_t> first = pictureAfter(1, 12);
+    int drawn = 0;
+    for (uint32_t pixel : first) drawn += (pixel & 0xFFFFFFu) != 0;
+    EXPECT_GT(drawn, 2000) << "sparks and shards cover some of the screen";
+    EXPECT_EQ(pictureAfter(1, 12), first);
+    EXPECT_NE(pictureAfter(2, 12), first);
+}
+
+// Forgetting an effect reads the changed file for the next play; the old one plays on.
+TEST_F(RunningEffects, ForgottenEffectIsReadAfresh) {
+    std::string path = Write("changing.json", "{\"duration\": 5, \"emitters\": [{\"burst\": 3, \"lifetime\": 5}]}");
+    ASSERT_NE(PlayEffect(path, {960, 540}), -1);
+    Write("changing.json", "{\"duration\": 5, \"emitters\": [{\"burst\": 5, \"lifetime\": 5}]}");
+    ASSERT_NE(PlayEffect(path, {960, 540}), -1);
+    EXPECT_EQ(CountEffectParticles(), 6) << "still the cached effect";
+    ForgetEffect(path);
+    ASSERT_NE(PlayEffect(path, {960, 540}), -1);
+    EXPECT_EQ(CountEffectParticles(), 11);
+    UpdateEffects();
+    EXPECT_EQ(playingEffects.size(), 3u);
+}
+
+}  // namespace
 
 // Without a running kit the runtime does not start; the game then runs without effects.
 TEST(EffectsWithoutRuntime, FailedStartDropsEveryEntryInTheFirstWalk) {
     playingEffects.push_back({1, {0, 0}});
     InitializeEffects();
     EXPECT_TRUE(playingEffects.empty()) << "start-up empties the list even when the runtime fails";
-    EXPECT_EQ(EffectPlayBurst(100, 100, 10), -1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayEffect("data/effects/smash.json", {100, 100}), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "effect data/effects/smash.json: the effect runtime is not running\n");
     EXPECT_EQ(EffectRuntimeUpdate(), -1);
 
     playingEffects = {{1, {10, 10}}, {2, {20, 20}}, {3, {30, 30}}};

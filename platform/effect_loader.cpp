@@ -1,0 +1,143 @@
+// effect_loader.cpp - reads an effect file and its PNG images the one way the runtime reads files:
+// open through the open callback, size through the size callback, the platform's file read for
+// that many bytes, close. Images are decoded from memory into textures that the effect owns.
+//
+// Sizes are checked before anything is allocated, and a PNG's stated width and height before it
+// is decoded, so a damaged or hostile file costs at most the limits in effect_loader.h.
+#include "platform/effect_loader.h"
+#include <SDL_image.h>
+#include <cstring>
+#include <map>
+#include "platform/internal.h"
+
+namespace {
+
+// Frees the textures while their renderer lives; once it is gone they went with it.
+void ReleaseLoadedEffect(LoadedEffect* effect) {
+    if (platformRunning && effect->renderer == platformRenderer)
+        for (SDL_Texture* texture : effect->textures) SDL_DestroyTexture(texture);
+    delete effect;
+}
+
+bool ReadThroughCallbacks(const std::string& path, int64_t mostBytes, EffectOpenCallback openFile,
+                          EffectSizeCallback fileSize, std::vector<char>* bytes, std::string* fault) {
+    int file = openFile(path.c_str());
+    if (file == 0) {
+        *fault = "cannot be opened (missing or unreadable)";
+        return false;
+    }
+    int64_t size = fileSize(path.c_str());
+    if (size < 0 || size > mostBytes) {
+        PlatformCloseFile(file);
+        *fault = size < 0 ? "its size cannot be read"
+                          : "is " + std::to_string(size) + " bytes, more than the " + std::to_string(mostBytes) + " allowed";
+        return false;
+    }
+    bytes->resize(static_cast<size_t>(size));
+    int64_t read = size == 0 ? 0 : PlatformReadFile(file, bytes->data(), size);
+    PlatformCloseFile(file);
+    if (read != size) {
+        *fault = "only " + std::to_string(read < 0 ? 0 : read) + " of its " + std::to_string(size) + " bytes could be read";
+        return false;
+    }
+    return true;
+}
+
+uint32_t BigEndian32(const char* bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+}
+
+// The PNG signature and a header whose sides the runtime is willing to decode.
+bool CheckPngHeader(const std::vector<char>& bytes, std::string* fault) {
+    constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+    constexpr size_t headerEnd = 24;        // signature, chunk length and type, width, height
+    if (bytes.size() < headerEnd || std::memcmp(bytes.data(), signature, 8) != 0 ||
+        std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+        *fault = "is not a PNG file";
+        return false;
+    }
+    uint32_t width = BigEndian32(bytes.data() + 16), height = BigEndian32(bytes.data() + 20);
+    if (width == 0 || height == 0 || width > effectMostImageSide || height > effectMostImageSide) {
+        *fault = "is " + std::to_string(width) + "x" + std::to_string(height) + " pixels; sides of 1 to " +
+                 std::to_string(effectMostImageSide) + " are allowed";
+        return false;
+    }
+    return true;
+}
+
+// Decodes a PNG image from its bytes into a texture of the current renderer.
+SDL_Texture* DecodeImage(const std::vector<char>& bytes, int* width, int* height, std::string* fault) {
+    if (!CheckPngHeader(bytes, fault)) return nullptr;
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* decoded = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr;
+    SDL_Surface* pixels = decoded != nullptr ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(decoded);
+    SDL_Texture* texture = pixels != nullptr ? SDL_CreateTextureFromSurface(platformRenderer, pixels) : nullptr;
+    if (texture == nullptr) {
+        std::string reason = SDL_GetError();
+        for (char& c : reason)
+            if (c == '\n' || c == '\r') c = ' ';
+        *fault = "cannot be decoded (" + reason + ")";
+        SDL_FreeSurface(pixels);
+        return nullptr;
+    }
+    *width = pixels->w;
+    *height = pixels->h;
+    SDL_FreeSurface(pixels);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return texture;
+}
+
+// The directory part of path, with its separator ("" when it has none).
+std::string DirectoryOf(const std::string& path) {
+    size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? "" : path.substr(0, separator + 1);
+}
+
+}  // namespace
+
+std::shared_ptr<const LoadedEffect> LoadEffectFile(const std::string& path, EffectOpenCallback openFile,
+                                                   EffectSizeCallback fileSize, std::string* fault) {
+    if (!platformRunning || openFile == nullptr || fileSize == nullptr) {
+        *fault = "the effect runtime is not running";
+        return nullptr;
+    }
+    std::vector<char> bytes;
+    std::shared_ptr<LoadedEffect> effect(new LoadedEffect{{}, {}, {}, platformRenderer}, ReleaseLoadedEffect);
+    if (!ReadThroughCallbacks(path, effectMostFileBytes, openFile, fileSize, &bytes, fault)) return nullptr;
+    if (!ParseEffectDefinition(bytes.data(), bytes.size(), &effect->definition, fault)) return nullptr;
+
+    std::map<std::string, EmitterLook> images;  // image path -> its look, each read once
+    for (size_t i = 0; i < effect->definition.emitters.size(); ++i) {
+        const EmitterDefinition& emitter = effect->definition.emitters[i];
+        EmitterLook look = {nullptr, 0, 0, 0};
+        if (!emitter.image.empty()) {
+            std::string imagePath = DirectoryOf(path) + emitter.image;
+            auto known = images.find(imagePath);
+            if (known != images.end()) look = known->second;
+            else {
+                std::string imageFault;
+                int width = 0, height = 0;
+                if (!ReadThroughCallbacks(imagePath, effectMostImageBytes, openFile, fileSize, &bytes, &imageFault) ||
+                    (look.texture = DecodeImage(bytes, &width, &height, &imageFault)) == nullptr) {
+                    *fault = "image " + imagePath + " " + imageFault;
+                    return nullptr;
+                }
+                effect->textures.push_back(look.texture);
+                look.textureWidth = width;
+                look.cellWidth = width;
+                look.cellHeight = height;
+                images[imagePath] = look;
+            }
+            if (look.textureWidth < emitter.frames) {
+                *fault = "image " + imagePath + " is " + std::to_string(look.textureWidth) +
+                         " pixels wide, too narrow for " + std::to_string(emitter.frames) + " frames";
+                return nullptr;
+            }
+            look.cellWidth = look.textureWidth / emitter.frames;
+        }
+        effect->looks.push_back(look);
+    }
+    return effect;
+}

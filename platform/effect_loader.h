@@ -1,0 +1,33 @@
+// effect_loader.h - an effect file and its images, read through the runtime's two file callbacks
+// and made ready to draw. Shared by the effect runtime's own files only.
+#pragma once
+#include <SDL.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include "platform/effect_format.h"
+#include "platform/platform.h"
+
+struct EmitterLook {
+    SDL_Texture* texture;                   // its image, or null for the runtime's soft dot
+    int textureWidth;                       // whole strip, pixels
+    int cellWidth;                          // one frame of the strip
+    int cellHeight;
+};
+
+struct LoadedEffect {
+    EffectDefinition definition;
+    std::vector<EmitterLook> looks;         // one per emitter
+    std::vector<SDL_Texture*> textures;     // owned, each once (emitters may share an image)
+    SDL_Renderer* renderer;                 // the textures belong to it
+};
+
+// Largest files read: anything bigger is refused before a byte is allocated for it.
+constexpr int64_t effectMostFileBytes = 1 << 20;
+constexpr int64_t effectMostImageBytes = 16 << 20;
+constexpr int effectMostImageSide = 4096;
+
+// Loads the effect at path and every image it names, through open and size. Null with a one-line
+// fault (without the path) when anything is missing, unreadable, malformed or out of range.
+std::shared_ptr<const LoadedEffect> LoadEffectFile(const std::string& path, EffectOpenCallback openFile,
+                                                   EffectSizeCallback fileSize, std::string* fault);

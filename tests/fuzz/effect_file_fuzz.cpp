@@ -1,0 +1,33 @@
+// effect_file_fuzz - the effect file parser on arbitrary bytes: it either gives a definition
+// whose every value the runtime can play, or a one-line fault; never a crash or a hang.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include "platform/effect_format.h"
+
+static bool Within(const EffectRange& range, float low, float high) {
+    return std::isfinite(range.low) && std::isfinite(range.high) && low <= range.low && range.low <= range.high &&
+           range.high <= high;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    EffectDefinition definition;
+    std::string fault;
+    if (!ParseEffectDefinition(reinterpret_cast<const char*>(data), size, &definition, &fault)) {
+        if (fault.empty() || fault.find('\n') != std::string::npos) std::abort();
+        return 0;
+    }
+    bool playable = definition.duration > 0 && !definition.emitters.empty() &&
+                    definition.emitters.size() <= effectMostEmitters;
+    for (const EmitterDefinition& emitter : definition.emitters) {
+        playable = playable && emitter.burst >= 0 && emitter.burst <= effectMostParticles && emitter.frames >= 1 &&
+                   emitter.frames <= effectMostFrames && Within(emitter.lifetime, 0.001f, 60.0f) &&
+                   Within(emitter.startSize, 0, 4096) && !emitter.colour.empty() && !emitter.alpha.empty() &&
+                   emitter.colour.size() <= effectMostKeys && emitter.alpha.size() <= effectMostKeys &&
+                   std::isfinite(emitter.rate) && std::isfinite(emitter.gravity) && std::isfinite(emitter.drag);
+        for (float alpha : emitter.alpha) playable = playable && alpha >= 0 && alpha <= 1;
+    }
+    if (!playable) std::abort();
+    return 0;
+}
