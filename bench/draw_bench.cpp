@@ -17,6 +17,7 @@
 #include <vector>
 #include "framework/framework.h"
 #include "platform/platform.h"
+#include "bench/frame_timing.h"
 #include "platform/internal.h"
 
 namespace {
@@ -153,23 +154,6 @@ void DrawFrameStraight(const RawAssets& r, float phase) {
     SDL_RenderCopy(platformRenderer, r.captionText, nullptr, &captionRect);
     SDL_Rect promptRect = {680, 500, r.promptWidth, r.promptHeight};
     SDL_RenderCopy(platformRenderer, r.promptText, nullptr, &promptRect);
-}
-
-// Milliseconds for one frame: clear, draw, and wait for the renderer by reading a pixel back.
-template <class Draw>
-double TimeFrame(Draw draw) {
-    Uint64 start = SDL_GetPerformanceCounter();
-    PlatformClear();
-    draw();
-    Uint32 pixel = 0;
-    SDL_Rect one = {960, 540, 1, 1};
-    SDL_RenderReadPixels(platformRenderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-    return (SDL_GetPerformanceCounter() - start) * 1000.0 / SDL_GetPerformanceFrequency();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void RunOn(const char* driverHint, const Assets& assets, int frames) {

@@ -1,13 +1,16 @@
 // effects_bench - what a frame of 8000 live particles costs on the software renderer: the effect
 // runtime's update and draw (UpdateEffects, one batch of textured quads per emitter), against the
 // same count of the same sprite, with the same spread of places, sizes, turns and tints, drawn one
-// by one through DrawTextureEx. The two kinds of frame alternate; medians and their ratio print.
+// by one through DrawTextureEx; once with turning sprites, once upright (where the software renderer
+// copies rectangles instead of rasterising triangles). The two kinds of frame alternate; medians
+// and their ratio print.
 // Each frame ends with a one-pixel read of the back buffer so that the renderer's work is counted.
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,31 +18,24 @@
 #include "framework/framework.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "bench/frame_timing.h"
 
 namespace {
 
 constexpr int particleCount = 8000;
-constexpr int warmUpFrames = 20;
-constexpr int measuredFrames = 120;
+constexpr int warmUpFrames = 10;
+constexpr int measuredFrames = 60;
 
 struct Sprite {
     float x, y, size, angle, spin;
     Color colour;
 };
 
-double TimeFrame(void (*draw)()) {
-    Uint64 start = SDL_GetPerformanceCounter();
-    PlatformClear();
-    draw();
-    Uint32 pixel = 0;
-    SDL_Rect one = {960, 540, 1, 1};
-    SDL_RenderReadPixels(platformRenderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-    return (SDL_GetPerformanceCounter() - start) * 1000.0 / SDL_GetPerformanceFrequency();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// The thread's own processor time: on a shared, busy machine it says more than the wall clock.
+double CpuMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
 float Between(float low, float high) { return low + (high - low) * static_cast<float>(std::rand()) / RAND_MAX; }
@@ -58,10 +54,12 @@ void MakeSprites() {
     }
 }
 
+bool turning = true;                    // false: every sprite upright, no spin
+
 void DrawThroughTextureCalls() {
     constexpr float sparkSide = 48, radiansPerDegree = 3.14159265f / 180;
     for (Sprite& sprite : sprites) {
-        sprite.angle += sprite.spin / 60;
+        sprite.angle = turning ? sprite.angle + sprite.spin / 60 : 0;
         float scale = sprite.size / sparkSide;
         DrawTextureEx(sparkPath, {sprite.x - sparkSide / 2, sprite.y - sparkSide / 2}, sprite.colour,
                       SpriteRect{0, 0, 48, 48}, {sparkSide / 2, sparkSide / 2}, {scale, scale},
@@ -84,11 +82,12 @@ int main() {
     std::filesystem::copy_file(BRISK_DATA_DIR "/effects/spark.png", scratch / "spark.png",
                                std::filesystem::copy_options::overwrite_existing);
     sparkPath = (scratch / "spark.png").string();
-    std::string effectPath = (scratch / "bench.json").string();
-    std::ofstream(effectPath) << "{\"duration\": 600, \"emitters\": [{\"image\": \"spark.png\", \"burst\": 8000, "
-                                 "\"lifetime\": 60, \"speed\": [0, 840], \"drag\": 2, \"startSize\": [16, 32], "
-                                 "\"angle\": [0, 360], \"spin\": [-180, 180], \"colour\": \"#ffc060\", "
-                                 "\"alpha\": [1, 0.5]}]}";
+    std::string effectPath = (scratch / "bench.json").string(), uprightPath = (scratch / "upright.json").string();
+    const std::string common = "{\"duration\": 600, \"emitters\": [{\"image\": \"spark.png\", \"burst\": 8000, "
+                               "\"lifetime\": 60, \"speed\": [0, 840], \"drag\": 2, \"startSize\": [16, 32], "
+                               "\"colour\": \"#ffc060\", \"alpha\": [1, 0.5]";
+    std::ofstream(effectPath) << common << ", \"angle\": [0, 360], \"spin\": [-180, 180]}]}";
+    std::ofstream(uprightPath) << common << "}]}";
 
     PlatformSetWindowed(true);
     PlatformSetWindowSize(960, 540);
@@ -98,24 +97,34 @@ int main() {
     }
     SDL_RendererInfo info;
     SDL_GetRendererInfo(platformRenderer, &info);
-    InitializeEffects();
     PlatformSetBackgroundColour(128, 128, 128, 0);
-    if (PlayEffect(effectPath, {960, 540}) == -1) return 0;
     MakeSprites();
-
-    std::vector<double> runtimeFrames, textureFrames;
-    for (int frame = 0; frame < warmUpFrames + measuredFrames; ++frame) {
-        double runtime = TimeFrame(DrawThroughRuntime);
-        double texture = TimeFrame(DrawThroughTextureCalls);
-        if (frame < warmUpFrames) continue;
-        runtimeFrames.push_back(runtime);
-        textureFrames.push_back(texture);
+    std::printf("renderer %s, %d live particles, median of %d frames (ms)\n", info.name, particleCount, measuredFrames);
+    std::printf("  %-9s %14s %14s %8s\n", "sprites", "effect runtime", "DrawTextureEx", "ratio");
+    for (bool turned : {true, false}) {
+        turning = turned;
+        playingEffects.clear();
+        InitializeEffects();
+        if (PlayEffect(turned ? effectPath : uprightPath, {960, 540}) == -1) return 0;
+        std::vector<double> runtimeFrames, textureFrames, runtimeCpu, textureCpu;
+        for (int frame = 0; frame < warmUpFrames + measuredFrames; ++frame) {
+            double cpuBefore = CpuMilliseconds();
+            double runtime = TimeFrame(DrawThroughRuntime);
+            double cpuBetween = CpuMilliseconds();
+            double texture = TimeFrame(DrawThroughTextureCalls);
+            double cpuAfter = CpuMilliseconds();
+            if (frame < warmUpFrames) continue;
+            runtimeFrames.push_back(runtime);
+            textureFrames.push_back(texture);
+            runtimeCpu.push_back(cpuBetween - cpuBefore);
+            textureCpu.push_back(cpuAfter - cpuBetween);
+        }
+        if (CountEffectParticles() != particleCount) std::printf("  (only %d particles alive)\n", CountEffectParticles());
+        std::printf("  %-9s %14.2f %14.2f %8.2f   wall clock\n", turned ? "turning" : "upright", Median(runtimeFrames),
+                    Median(textureFrames), Median(textureFrames) / Median(runtimeFrames));
+        std::printf("  %-9s %14.2f %14.2f %8.2f   processor time of the thread\n", "", Median(runtimeCpu),
+                    Median(textureCpu), Median(textureCpu) / Median(runtimeCpu));
     }
-    std::printf("renderer %s, %d live particles (runtime count %d), median of %d frames\n", info.name, particleCount,
-                CountEffectParticles(), measuredFrames);
-    std::printf("  effect runtime (update + batched draw): %7.2f ms\n", Median(runtimeFrames));
-    std::printf("  DrawTextureEx, one call a sprite:       %7.2f ms\n", Median(textureFrames));
-    std::printf("  texture calls / runtime:                %7.2f\n", Median(textureFrames) / Median(runtimeFrames));
     ShutdownEffects();
     PlatformReleaseAllImages();
     PlatformEnd();

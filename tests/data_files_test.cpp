@@ -114,6 +114,7 @@ TEST_F(DataFiles, DirectoryHoldsExactlyTheGamesFiles) {
     std::set<std::string> expected, found;
     for (const ImageCase& c : imageCases) expected.insert(c.name);
     for (const SoundCase& c : soundCases) expected.insert(c.name);
+    expected.insert("effects");   // the sample effect files, which the game itself does not play
     for (const auto& entry : std::filesystem::directory_iterator(dataDir))
         found.insert(entry.path().filename().string());
     EXPECT_EQ(found, expected);

@@ -3,6 +3,7 @@
 // line on stderr, the instance and particle capacity, and the pictures particles make.
 #include <gtest/gtest.h>
 #include <SDL_image.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -398,6 +399,32 @@ TEST_F(RunningEffects, FixedSeedGivesTheSamePicture) {
     EXPECT_GT(drawn, 2000) << "sparks and shards cover some of the screen";
     EXPECT_EQ(pictureAfter(1, 12), first);
     EXPECT_NE(pictureAfter(2, 12), first);
+}
+
+// Each sample effect loads with its images, shows particles, and ends by its duration; every
+// image in the samples' directory is used by one of them.
+TEST_F(RunningEffects, SampleEffectsPlayAndEnd) {
+    std::vector<std::string> samples;
+    for (const auto& entry : fs::directory_iterator("data/effects"))
+        if (entry.path().extension() == ".json") samples.push_back(entry.path().string());
+    std::sort(samples.begin(), samples.end());
+    ASSERT_EQ(samples, (std::vector<std::string>{"data/effects/confetti.json", "data/effects/dust.json",
+                                                 "data/effects/smash.json"}));
+    for (const std::string& sample : samples) {
+        ASSERT_NE(PlayEffect(sample, {960, 540}), -1) << sample;
+        int frames = 0, most = 0;
+        for (; !playingEffects.empty() && frames < 600; ++frames) {
+            UpdateEffects();
+            most = std::max(most, CountEffectParticles());
+        }
+        EXPECT_GT(most, 10) << sample;
+        EXPECT_LT(frames, 600) << sample << " ends";
+    }
+    for (const auto& entry : fs::directory_iterator("data/effects")) {
+        if (entry.path().extension() != ".png") continue;
+        EXPECT_NE(std::find(sizedPaths.begin(), sizedPaths.end(), entry.path().string()), sizedPaths.end())
+            << entry.path() << " is used";
+    }
 }
 
 // Forgetting an effect reads the changed file for the next play; the old one plays on.
