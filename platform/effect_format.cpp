@@ -161,13 +161,17 @@ EffectDefinition Effect(const json& root) {
     return effect;
 }
 
+// Keys and messages quote the file's own text, which may hold line breaks and other controls.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
 // The library's messages start with an "[json.exception...] " tag that says nothing to a reader.
 std::string SyntaxFault(const std::string& message) {
     size_t tagEnd = message.find("] ");
-    std::string line = "not valid JSON: " + (tagEnd == std::string::npos ? message : message.substr(tagEnd + 2));
-    for (char& c : line)
-        if (c == '\n' || c == '\r') c = ' ';
-    return line;
+    return "not valid JSON: " + (tagEnd == std::string::npos ? message : message.substr(tagEnd + 2));
 }
 
 }  // namespace
@@ -182,9 +186,9 @@ bool ParseEffectDefinition(const char* bytes, size_t size, EffectDefinition* def
         *definition = Effect(root);
         return true;
     } catch (const json::exception& error) {
-        *fault = SyntaxFault(error.what());
+        *fault = OneLine(SyntaxFault(error.what()));
     } catch (const FormatFault& error) {
-        *fault = error.what;
+        *fault = OneLine(error.what);
     }
     return false;
 }

@@ -231,6 +231,7 @@ TEST_F(RunningEffects, BadFilesGiveNoEffectAndOneLineNamingTheFault) {
         {"bad_colour", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"colour\": \"#12345\"}]}", "'colour' should be a colour"},
         {"bad_blend", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"blend\": \"multiply\"}]}", "'blend' should be \"alpha\" or \"add\""},
         {"unknown_key", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"color\": \"#ffffff\"}]}", "emitter 1: unknown key 'color'"},
+        {"key_with_line_break", "{\"dura\\ntion\": 1}", "unknown key 'dura?tion'"},
         {"huge_burst", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"burst\": 100000000}]}", "'burst' is 1e+08, outside 0..8000"},
         {"huge_rate", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"rate\": 1e30}]}", "'rate' is 1e+30, outside"},
         {"huge_frames", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"frames\": 1000000}]}", "'frames' is 1e+06, outside 1..256"},
