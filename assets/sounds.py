@@ -249,9 +249,34 @@ def impacts():
     return ring
 
 
-def write_wav(path, stereo, peak):
+def normalise(stereo, peak):
+    """Removes any DC offset and scales the largest sample to `peak` (a fraction of full scale)."""
     stereo = stereo - stereo.mean(axis=0)
-    stereo = stereo * (peak / np.abs(stereo).max())
+    return stereo * (peak / np.abs(stereo).max())
+
+
+# The break scene starts the hit and a second copy of the wind in one frame (a mixer chunk may
+# fall between the two), while the wind copy that the charge scene started plays on from wherever
+# it has got to. The mixer adds the three and clips at full scale, so the hit and the wind share
+# one gain that keeps the worst sum of the three below full scale. The music never plays with them.
+BREAK_PEAK = 10 ** (-1.0 / 20)   # that worst sum, as a fraction of full scale
+MIXER_CHUNK = 1024               # sample frames the game's mixer mixes at a time
+
+
+def break_worst(hit, wind):
+    """The largest sum, either way and in either channel, of the hit and a wind copy started with
+    it or a chunk after it, with the other wind copy at its own largest value at that moment."""
+    period = np.lcm(len(hit), len(wind))
+    hits = np.tile(hit, (period // len(hit), 1))
+    winds = np.tile(wind, (period // len(wind), 1))
+    sums = [hits[:MIXER_CHUNK]]        # the hit alone while a late wind copy has not started
+    sums += [hits + np.roll(winds, lag, axis=0) for lag in (0, MIXER_CHUNK)]
+    high = max((s.max(axis=0) + wind.max(axis=0)).max() for s in sums)
+    low = min((s.min(axis=0) + wind.min(axis=0)).min() for s in sums)
+    return max(high, -low)
+
+
+def write_wav(path, stereo):
     data = np.round(stereo * 32767).astype("<i2")
     with wave.open(path, "wb") as out:
         out.setnchannels(2)
@@ -262,9 +287,14 @@ def write_wav(path, stereo, peak):
 
 def main():
     outdir = sys.argv[1]
-    write_wav(f"{outdir}/stage2_bgm.wav", music(), 0.8)
-    write_wav(f"{outdir}/wind_se.wav", wind(), 0.55)
-    write_wav(f"{outdir}/dageki6.wav", impacts(), 0.85)
+    bgm = normalise(music(), 0.8)
+    wind_se = normalise(wind(), 0.55)
+    hit = normalise(impacts(), 0.85)
+    gain = min(1.0, BREAK_PEAK / break_worst(hit, wind_se))
+    print(f"sounds: hit and wind at {20 * np.log10(gain):+.2f} dB for the break scene's worst overlap")
+    write_wav(f"{outdir}/stage2_bgm.wav", bgm)
+    write_wav(f"{outdir}/wind_se.wav", wind_se * gain)
+    write_wav(f"{outdir}/dageki6.wav", hit * gain)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // Every file under data/ opened through the loaders the game uses (SDL2_image, SDL2_mixer):
 // the images have their layout's sizes and visible frames, the screens keep their text areas
-// readable, the scrolling layers tile, and the sounds decode to loops that join cleanly.
+// readable, the scrolling layers tile, and the sounds decode to loops that join cleanly and leave
+// headroom where the game plays them together.
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <SDL_image.h>
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -241,6 +244,61 @@ TEST_F(DataFiles, SoundsDecodeToCleanLoops) {
         }
         Mix_FreeChunk(chunk);
     }
+}
+
+// Decoded as the game decodes it: 16-bit stereo at the mixer's rate, left and right interleaved.
+std::vector<int16_t> DecodedSamples(const std::string& name) {
+    std::vector<int16_t> samples;
+    Mix_Chunk* chunk = Mix_LoadWAV((dataDir + name).c_str());
+    if (chunk == nullptr) return samples;
+    const int16_t* first = reinterpret_cast<const int16_t*>(chunk->abuf);
+    samples.assign(first, first + chunk->alen / 2);
+    Mix_FreeChunk(chunk);
+    return samples;
+}
+
+// The mixer adds the playing copies and clips the sum at full scale. The Break scene plays the
+// most at once: its entry starts the hit and a second copy of the wind in one frame, from their
+// beginnings (the hit a mixer chunk earlier when a chunk falls between the two plays), while the
+// copy of the wind that the Charge scene started plays on from any point of its loop. The worst
+// sum therefore takes the hit and the copy started with it as they line up, and adds the other
+// copy's own extreme. It must stay at least 1 dB below full scale, and the headroom must not be
+// bought with needless quiet. The music never plays beside the other two and is checked alone.
+TEST_F(DataFiles, SoundsLeaveHeadroomWhereTheyOverlapMost) {
+    const double fullScale = 32768, margin = std::pow(10, -1.0 / 20), needlessQuiet = std::pow(10, -3.0 / 20);
+    std::vector<int16_t> music = DecodedSamples("stage2_bgm.mp3");
+    std::vector<int16_t> wind = DecodedSamples("wind_se.mp3");
+    std::vector<int16_t> hit = DecodedSamples("dageki6.mp3");
+    ASSERT_FALSE(music.empty() || wind.empty() || hit.empty()) << Mix_GetError();
+    int musicPeak = 0;
+    for (int16_t sample : music) musicPeak = std::max(musicPeak, std::abs(int(sample)));
+    EXPECT_LE(musicPeak, fullScale * margin);
+
+    const size_t windFrames = wind.size() / 2, hitFrames = hit.size() / 2;
+    const size_t period = std::lcm(windFrames, hitFrames);   // the hit and its wind copy line up again
+    ASSERT_LE(period, size_t(mixRate) * 60) << "loop lengths that never line up";
+    constexpr size_t mixerChunk = 1024;                      // frames the game's mixer mixes at a time
+    double worst = 0;
+    for (int channel = 0; channel < 2; ++channel) {
+        int windHigh = 0, windLow = 0;
+        for (size_t frame = 0; frame < windFrames; ++frame) {
+            windHigh = std::max<int>(windHigh, wind[frame * 2 + channel]);
+            windLow = std::min<int>(windLow, wind[frame * 2 + channel]);
+        }
+        for (size_t lag : {size_t(0), mixerChunk}) {
+            int pairHigh = 0, pairLow = 0;
+            for (size_t frame = 0; frame < period + lag; ++frame) {
+                int sum = hit[frame % hitFrames * 2 + channel];
+                if (frame >= lag) sum += wind[(frame - lag) % windFrames * 2 + channel];
+                pairHigh = std::max(pairHigh, sum);
+                pairLow = std::min(pairLow, sum);
+            }
+            worst = std::max({worst, double(pairHigh + windHigh), double(-(pairLow + windLow))});
+        }
+    }
+    std::printf("worst overlap of the hit and two winds: %.2f dBFS\n", 20 * std::log10(worst / fullScale));
+    EXPECT_LE(worst, fullScale * margin);
+    EXPECT_GE(worst, fullScale * needlessQuiet);
 }
 
 }  // namespace

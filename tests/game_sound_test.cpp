@@ -1,9 +1,14 @@
 // game_sound_test.cpp - what each scene change does to each sound, asked of the real mixer on
 // SDL's dummy audio output: which copies (buffers) play, which start again from the beginning and
 // which stop. The sounds are short generated clips written under the game's own file names in a
-// scratch working directory (the loader decodes by content, not by name).
+// scratch working directory (the loader decodes by content, not by name). Then a whole game of the
+// real sounds, recorded through SDL's disk output, must never reach full scale.
 #include <gtest/gtest.h>
 #include <SDL.h>
+#include <SDL_mixer.h>
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -228,6 +233,84 @@ TEST_F(ScratchKit, ThreeSoundsForSixNames) {
     Frame();
     EXPECT_EQ(soundCache.size(), 3u);
     for (const AssetPath& path : {musicPath, windPath, hitPath}) EXPECT_NE(FindSound(path), -1) << path;
+}
+
+// ---- a whole game as heard ---------------------------------------------------------------------
+
+std::atomic<long> framesMixed{0};               // sample frames the mixer has handed to the output
+
+void CountMixedFrames(void*, Uint8*, int length) { framesMixed += length / 4; }
+
+// One update as the frame loop runs it, without the draw: no draw plays or stops a sound.
+void Update(std::initializer_list<KeyCode> held = {}) {
+    std::memcpy(previousKeys, currentKeys, sizeof currentKeys);
+    std::memset(currentKeys, 0, sizeof currentKeys);
+    for (KeyCode key : held) currentKeys[key] = 1;
+    UpdateScene();
+}
+
+// A whole game of the real sounds (Space hammered in every Charge scene), recorded through SDL's
+// disk output, which mixes faster than real time by SDL_DISKAUDIODELAY. Each update waits for
+// the mix to reach its time at 60 frames a second, so the sounds start where a real game starts
+// them, give or take a mixer chunk. The recording goes to $SDL_DISKAUDIOFILE when that is set
+// (and is kept there), else to a scratch file.
+TEST(WholeGameRecording, NeverReachesFullScale) {
+    const char* chosen = std::getenv("SDL_DISKAUDIOFILE");
+    std::string recording = chosen ? chosen : "/tmp/brisk-mix-" + std::to_string(getpid()) + ".raw";
+    struct RemovedAtEnd {
+        std::string path;                       // empty: keep the file
+        ~RemovedAtEnd() { if (!path.empty()) std::filesystem::remove(path); }
+    } scratch{chosen ? "" : recording};
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 0);       // a 23 ms chunk each millisecond
+    PlatformSetWindowed(true);
+    ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
+    ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    ASSERT_EQ(rate, 44100);
+    ASSERT_EQ(format, AUDIO_S16LSB);
+    ASSERT_EQ(channels, 2);
+    Mix_SetPostMix(CountMixedFrames, nullptr);
+
+    constexpr long framesPerUpdate = 44100 / 60;
+    constexpr int menuUpdates = 60;             // a menu is shown this long before its key
+    ChangeScene(Title);
+    int updates = 0, updatesInScene = 0, breaks = 0;
+    SceneId last = currentScene;
+    while (!(currentScene == Result && updatesInScene == menuUpdates)) {
+        const Uint32 stalledAfter = SDL_GetTicks() + 5000;
+        while (framesMixed < updates * framesPerUpdate) {
+            ASSERT_LT(SDL_GetTicks(), stalledAfter) << "the disk output stopped mixing";
+            SDL_Delay(1);
+        }
+        if (currentScene == Title && updatesInScene == menuUpdates) Update({KeyZ});
+        else if (currentScene == Charge && updates % 2 == 0) Update({KeySpace});
+        else Update();
+        ++updates, ++updatesInScene;
+        if (currentScene != last) {
+            breaks += currentScene == Break;
+            updatesInScene = 0, last = currentScene;
+        }
+        ASSERT_LT(updates, 20000) << "the game did not end";
+    }
+    PlatformReleaseAllSounds();
+    PlatformEnd();
+    EXPECT_EQ(breaks, 5);
+
+    std::vector<int16_t> samples(std::filesystem::file_size(recording) / sizeof(int16_t));
+    std::ifstream(recording, std::ios::binary).read(reinterpret_cast<char*>(samples.data()), samples.size() * 2);
+    EXPECT_GE(samples.size(), size_t(updates * framesPerUpdate * 2));
+    int fullScale = 0, peak = 0;
+    for (int16_t sample : samples) {
+        fullScale += sample == INT16_MAX || sample == INT16_MIN;
+        peak = std::max(peak, std::abs(int(sample)));
+    }
+    std::printf("recorded %.1f s of a whole game: peak %.2f dBFS, %d samples at full scale\n",
+                samples.size() / 2 / 44100.0, 20 * std::log10(peak / 32768.0), fullScale);
+    EXPECT_EQ(fullScale, 0);
 }
 
 }  // namespace
