@@ -185,7 +185,7 @@ int PlatformDrawString(int x, int y, const char* text, uint32_t colour, int font
     const RenderedText* rendered = FindRenderedText(font, found->second, text);
     if (rendered == nullptr) return -1;
     ApplyDrawSettings(rendered->texture, static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
-                      static_cast<Uint8>(colour), true);
+                      static_cast<Uint8>(colour), true, true);
     SDL_Rect target = {x, y, rendered->width, rendered->height};
     return SDL_RenderCopy(platformRenderer, rendered->texture, nullptr, &target);
 }

@@ -204,8 +204,11 @@ void PlatformSetTint(int red, int green, int blue) {
 
 // Filter, blending and colour for the next draw of the texture. Blend mode 0 copies opaquely unless
 // the draw keeps transparent parts (then they are still cut out); mode 1 blends at the parameter.
-void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue, bool transparent) {
-    SDL_ScaleMode wanted = drawSettings.drawMode == 0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+// A copy whose texels land one to one on whole pixels samples every texel at its centre, where the
+// bilinear filter gives the texel itself: nearest sampling draws the same picture, and a GL driver
+// that rasterises on the CPU draws it several times faster.
+void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue, bool transparent, bool oneToOne) {
+    SDL_ScaleMode wanted = drawSettings.drawMode == 0 || oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
     SDL_ScaleMode current = SDL_ScaleModeLinear;
     SDL_GetTextureScaleMode(texture, &current);
     if (current != wanted) {
@@ -222,14 +225,20 @@ void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue,
 
 // The kept part of one axis, as an SDL destination span and rotation centre: the part runs from
 // -centre to kept - centre source pixels around the anchor; a negative scale or a flip mirrors it.
+// The span's edges and the pivot land on whole pixels, rounded to the nearest: the software
+// renderer can only draw there (it would cut the fractions off, towards zero), and a GL renderer
+// given a fraction would filter the whole sprite half a texel off, blurring it. So every renderer
+// puts every sprite on the same pixels.
 static void PlaceAxis(float anchorScreen, float centre, int kept, double scale, bool flip,
                       float* start, float* length, float* pivot, bool* mirrored) {
     double magnitude = std::fabs(scale);
     *mirrored = (scale < 0) != flip;
     double before = *mirrored ? (kept - centre) * magnitude : centre * magnitude;  // extent before the anchor
-    *start = static_cast<float>(anchorScreen - before);
-    *length = static_cast<float>(kept * magnitude);
-    *pivot = static_cast<float>(before);
+    double first = std::floor(anchorScreen - before + 0.5);
+    double last = std::floor(anchorScreen - before + kept * magnitude + 0.5);
+    *start = static_cast<float>(first);
+    *length = static_cast<float>(last - first);
+    *pivot = static_cast<float>(std::floor(anchorScreen + 0.5) - first);
 }
 
 int PlatformDrawRegion(float x, float y, int sourceLeft, int sourceTop, int sourceWidth, int sourceHeight,
@@ -251,10 +260,10 @@ int PlatformDrawRegion(float x, float y, int sourceLeft, int sourceTop, int sour
     PlaceAxis(y, centreY, keptHeight, scaleY, flipY != 0, &target.y, &target.h, &pivot.y, &mirrorY);
     if (target.w <= 0 || target.h <= 0) return 0;
     int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
-    ApplyDrawSettings(record->texture, 255, 255, 255, transparent != 0);
+    bool plainCopy = angle == 0 && flip == 0 && target.w == keptWidth && target.h == keptHeight;
+    ApplyDrawSettings(record->texture, 255, 255, 255, transparent != 0, plainCopy);
     // An opaque image copied unscaled and unturned at full opacity blends to exactly its own texels;
     // skipping the blend makes full-screen backgrounds cheap on the software renderer.
-    bool plainCopy = angle == 0 && flip == 0 && target.w == keptWidth && target.h == keptHeight;
     if (plainCopy) {
         if (record->opaque && drawSettings.blendParameter == 255)
             SDL_SetTextureBlendMode(record->texture, SDL_BLENDMODE_NONE);

@@ -27,8 +27,9 @@ struct DrawSettings {
     int tintBlue;
 };
 extern DrawSettings drawSettings;
-// Puts the settings on a texture about to be drawn; red/green/blue are its own colour (before tint).
-void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue, bool transparent);
+// Puts the settings on a texture about to be drawn; red/green/blue are its own colour (before tint);
+// oneToOne: its texels land unscaled and unturned on whole pixels.
+void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue, bool transparent, bool oneToOne);
 
 // Looks for tests and benchmarks.
 int PlatformTextRasterCount();                      // strings rasterised so far (cache misses)

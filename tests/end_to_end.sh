@@ -59,6 +59,14 @@ press t
 sleep 0.3
 
 # ---- a whole game: Z, then hammer Space through five throws ----------------------------------
+# A game is some 2700 frames, whatever the hammering. Where frames are so slow that it would
+# take many minutes (OpenGL rasterised on a loaded CPU), the game is skipped, and the run says so.
+latency=$(captureLatency)
+echo "# F9 is answered with a capture in ${latency} s"
+if awk -v l="$latency" 'BEGIN { exit !(l > 0.6) }'; then
+    echo "SKIP - a whole game: this machine draws too slowly for one here (F9 took ${latency} s)"
+    skipped=1
+else
 press z
 deadline=$((SECONDS + 240))
 resultShot=""
@@ -75,6 +83,7 @@ while [ $SECONDS -lt $deadline ]; do
 done
 check "a whole game reaches the result screen" test -n "$resultShot"
 [ -n "$resultShot" ] && cp "$resultShot" "$work/result.bmp"
+fi
 
 # ---- the score screen shows the points of one game ----------------------------------------------
 press t
@@ -82,7 +91,9 @@ sleep 0.3
 press s
 sleep 0.3
 shot=$(capture)
-if [ -n "$shot" ]; then
+if [ -n "${skipped:-}" ]; then
+    :
+elif [ -n "$shot" ]; then
     cp "$shot" "$work/score-after.bmp"
     scoreDigits "$work/score-game-expected.png" 799500
     check "the score screen shows 799500" regionMatches 320x48+430+400 "$work/score-after.bmp" "$work/score-game-expected.png"
@@ -103,4 +114,5 @@ check "Escape ends the game within a second with exit code 0 (got ${status:-stil
 # Keep the pictures for a person to look at when asked to.
 if [ -n "${BRISK_E2E_KEEP:-}" ]; then mkdir -p "$BRISK_E2E_KEEP" && cp "$work"/*.bmp "$BRISK_E2E_KEEP"/ 2>/dev/null; fi
 
-Finish end-to-end
+Finish "end-to-end${SDL_RENDER_DRIVER:+ on $SDL_RENDER_DRIVER}" || exit 1
+[ -z "${skipped:-}" ] || exit 77

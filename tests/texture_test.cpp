@@ -141,6 +141,32 @@ TEST_F(Sprites, GeometryOfWholeImagesAndRegions) {
     }
 }
 
+// A sprite at a fractional position lands on the nearest whole pixels, its texels unblurred, the
+// same on every renderer (the software one would cut fractions towards zero, GL would filter).
+TEST_F(Sprites, FractionalPositionsLandOnTheNearestWholePixel) {
+    struct Case {
+        Vector2 position;
+        int left, top;                          // where the image's top-left texel lands
+    } cases[] = {{{100.6f, 200.4f}, 101, 200}, {{100.4f, 200.6f}, 100, 201}, {{1000.5f, 300.5f}, 1001, 301},
+                 {{-0.7f, -0.3f}, -1, 0}, {{-20.4f, 500.0f}, -20, 500}};
+    for (const Case& c : cases) {
+        ClearScreen(128, 128, 128);
+        DrawTexture(dir + "/halves.png", c.position);
+        Screen screen = ReadScreen();
+        const int y = c.top + 10;
+        // Columns: red from left to left + 31, blue to left + 63; rows from top to top + 63.
+        const Probe probes[] = {{c.left - 1, y, grey},  {c.left, y, red},       {c.left + 31, y, red},
+                                {c.left + 32, y, blue}, {c.left + 63, y, blue}, {c.left + 64, y, grey},
+                                {c.left + 40, c.top - 1, grey}, {c.left + 40, c.top, blue},
+                                {c.left + 40, c.top + 63, blue}, {c.left + 40, c.top + 64, grey}};
+        for (const Probe& p : probes) {
+            if (p.x < 0 || p.y < 0) continue;
+            EXPECT_EQ(Hex(screen.At(p.x, p.y)), Hex(p.colour))
+                << "image at (" << c.position.x << ", " << c.position.y << "), pixel (" << p.x << ", " << p.y << ")";
+        }
+    }
+}
+
 TEST_F(Sprites, ColourIsTintAndOpacity) {
     struct Case {
         Color color;

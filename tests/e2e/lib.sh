@@ -40,6 +40,21 @@ capture() {
     done
 }
 
+# Seconds from pressing F9 to its capture on disk: about a frame, the read-back and the write.
+# Empties the capture directory first.
+captureLatency() {
+    local start
+    rm -f "$work"/capture/*
+    start=$(date +%s.%N)
+    xdotool keydown F9
+    for _ in $(seq 300); do
+        [ -n "$(ls "$work/capture" 2>/dev/null)" ] && break
+        sleep 0.01
+    done
+    xdotool keyup F9
+    awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }'
+}
+
 # Number of pixels of the region WxH+X+Y that differ between two images by more than the fuzz.
 differingPixels() {
     local region=$1 a=$2 b=$3
