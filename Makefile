@@ -2,7 +2,9 @@
 # Both install what is missing first (scripts/setup.sh), then configure and build.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench fuzz effects assets setup build build-asan clean
+PREFIX ?= /usr/local
+
+.PHONY: run test bench fuzz effects assets setup build build-asan install package clean
 
 run: build
 	./build/brisk2d-game
@@ -41,6 +43,14 @@ build: setup
 build-asan: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBRISK_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
+
+# The program, its data, menu entry, icons and metainfo under PREFIX (staged under DESTDIR if set).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# build/brisk2d_<version>_<arch>.deb, installing under /usr.
+package: build
+	cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -3,6 +3,7 @@
 #   assets/svg/NAME.svg  -> data/NAME.png   (rsvg-convert)
 #   assets/svg/effects/NAME.svg -> data/effects/NAME.png   (particle images of the sample effects)
 #   assets/sounds.py     -> data/*.mp3      (numpy synthesis, then lame)
+#   assets/svg/ball2.svg -> desktop/icons/hicolor/NxN/apps/*.png (the menu icon, rsvg-convert)
 # and checks that the loops join cleanly after an MP3 round trip (assets/check_loops.py).
 # Run it through `make assets`, which installs the tools first.
 set -eu
@@ -23,6 +24,16 @@ for source in assets/svg/*.svg assets/svg/effects/*.svg; do
   name=${name%.svg}
   rsvg-convert --format png --output "data/$name.png" "$source"
   echo "data/$name.png"
+done
+
+# The menu icon is the ball, at the sizes desktops ask the hicolor theme for; the SVG itself is
+# installed as the scalable one.
+icon=org.brisk2d.Brisk2D
+for size in 16 24 32 48 64 128 256; do
+  mkdir -p "desktop/icons/hicolor/${size}x${size}/apps"
+  rsvg-convert --format png --width "$size" --height "$size" \
+    --output "desktop/icons/hicolor/${size}x${size}/apps/$icon.png" assets/svg/ball2.svg
+  echo "desktop/icons/hicolor/${size}x${size}/apps/$icon.png"
 done
 
 work=$(mktemp -d)

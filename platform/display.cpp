@@ -138,6 +138,7 @@ static bool OpenWindow() {
     if (!settings.windowed && !exact) SDL_GetDisplayBounds(0, &place);
     platformWindow = SDL_CreateWindow(settings.title.c_str(), place.x, place.y, place.w, place.h, SDL_WINDOW_HIDDEN);
     if (platformWindow == nullptr) return false;
+    SetWindowIconFromData();
     if (exact) SDL_SetWindowDisplayMode(platformWindow, &mode);
     if (!settings.windowed)
         SDL_SetWindowFullscreen(platformWindow, exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -1,13 +1,56 @@
 // files.cpp - file access for the layers above: paths written with "/" or "\" (a doubled
-// separator counting as one) become the OS's paths, and the effect runtime's file calls.
+// separator counting as one) become the OS's paths, "data/..." is found where the game's data
+// lives, and the effect runtime's file calls.
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <vector>
 #include "platform/platform.h"
 
 static std::map<int, FILE*> openFiles;  // file handle -> stream; handles start at 1 (0 means failed)
 static int nextFileHandle = 1;
 
-// Turns both separators into "/" and folds runs of them into one.
+// The places data/ may be, in the order they are tried: the working directory's first, so a
+// run from the source tree reads what it sees; then the installed layout (<prefix>/bin/brisk2d
+// beside <prefix>/share/brisk2d/data); then the build tree (build/brisk2d-game beside the
+// repository's data/). The installed name goes first as it is ours alone, while a bare data/
+// next to some bin/ may belong to anything.
+static std::vector<std::filesystem::path> DataCandidates(const std::string& programPath) {
+    std::vector<std::filesystem::path> candidates = {"data"};
+    if (programPath.empty()) return candidates;
+    std::filesystem::path prefix = std::filesystem::path(programPath).parent_path().parent_path();
+    candidates.push_back(prefix / "share" / "brisk2d" / "data");
+    candidates.push_back(prefix / "data");
+    return candidates;
+}
+
+std::string PlatformFindDataDirectory(const std::string& programPath) {
+    std::error_code error;
+    for (const std::filesystem::path& candidate : DataCandidates(programPath))
+        if (std::filesystem::is_directory(candidate, error)) return candidate.string();
+    return "";
+}
+
+// Chosen on the first path resolved, which is at start-up, and kept for the run: no probing per
+// load. Without data anywhere, one line says where it was looked for and paths stay relative.
+static const std::string& DataDirectory() {
+    static const std::string directory = [] {
+        std::error_code error;
+        std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+        std::string found = PlatformFindDataDirectory(program);
+        if (!found.empty()) return found;
+        std::string places;
+        for (const std::filesystem::path& candidate : DataCandidates(program))
+            places += (places.empty() ? "" : ", ") + std::filesystem::absolute(candidate, error).string();
+        std::fprintf(stderr, "brisk2d: no data directory (looked in %s); going on without images and sounds\n",
+                     places.c_str());
+        return std::string("data");
+    }();
+    return directory;
+}
+
+// Turns both separators into "/", folds runs of them into one, and puts "data" paths where the
+// data was found. Everything else (captures) stays relative to the working directory.
 std::string PlatformResolvePath(const char* path) {
     std::string resolved;
     for (const char* c = path; *c != '\0'; ++c) {
@@ -15,6 +58,10 @@ std::string PlatformResolvePath(const char* path) {
         if (separator && !resolved.empty() && resolved.back() == '/') continue;
         resolved += separator ? '/' : *c;
     }
+    const std::string dataPrefix = "data";
+    bool inData = resolved.compare(0, dataPrefix.size(), dataPrefix) == 0 &&
+                  (resolved.size() == dataPrefix.size() || resolved[dataPrefix.size()] == '/');
+    if (inData && DataDirectory() != dataPrefix) resolved.replace(0, dataPrefix.size(), DataDirectory());
     return resolved;
 }
 

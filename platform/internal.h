@@ -16,6 +16,7 @@ void EndAudio();
 void StartInputDevices();               // devices.cpp: game controllers
 void EndInputDevices();
 void HandleDeviceEvent(const SDL_Event& event); // devices.cpp: controller arrivals and removals
+void SetWindowIconFromData();           // window_icon.cpp: the ball as the window's icon
 
 // Drawing settings held between draws (images.cpp); image and text draws both apply them.
 struct DrawSettings {

@@ -98,7 +98,10 @@ int PlatformSoundPlayingCount(int sound);                  // buffers of the sou
 int PlatformSoundLoadAttempts();                           // load calls so far (for tests)
 
 // ---- files, clock and screen saving ---------------------------------------------------------
-std::string PlatformResolvePath(const char* path);         // "\" and "//" to "/", for the OS
+std::string PlatformResolvePath(const char* path);         // "\" and "//" to "/", "data/..." to the data, for the OS
+// Where "data" is read from for a program at programPath: "data" when the working directory
+// has one, else <prefix>/share/brisk2d/data or <program's directory>/../data; "" when none exists.
+std::string PlatformFindDataDirectory(const std::string& programPath);
 struct DateTime { int year, month, day, hour, minute, second; };
 int PlatformGetDateTime(DateTime* out);                    // local date and time
 bool PlatformIsDirectory(const char* path);
