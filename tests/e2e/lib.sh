@@ -27,15 +27,16 @@ press() { xdotool keydown "$1"; sleep 0.08; xdotool keyup "$1"; sleep 0.08; }
 # The capture name the game gives for a moment: no padding anywhere.
 captureName() { date -d "@$1" +%Y%-m%-d_%-H%-M%-S.bmp; }
 
-# Presses F9 and prints the path of the capture it wrote (empty when none appeared).
+# Presses F9 and prints the path of the capture it wrote (empty when none appeared); the game
+# runs in the directory given, $work unless told.
 capture() {
-    local before after name
+    local directory=${1:-$work} before after name
     before=$(date +%s)
     press F9
     sleep 0.5
     after=$(date +%s)
     for ((t = before; t <= after; t++)); do
-        name="$work/capture/$(captureName "$t")"
+        name="$directory/capture/$(captureName "$t")"
         if [ -f "$name" ]; then echo "$name"; return; fi
     done
 }
