@@ -17,9 +17,10 @@ gamePid=$!
 
 window=$(WaitForWindow)
 check "the window is titled \"$title\"" test -n "$window"
+check "the game draws its first picture" WaitForPicture
+window=$(WaitForWindow)
 geometry=$(xwininfo -id "${window:-0}" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 check "the window covers 1920x1080 (it is $geometry)" test "$geometry" = 1920x1080
-sleep 1
 
 # ---- title ----------------------------------------------------------------------------------
 shot=$(capture)
@@ -102,14 +103,8 @@ else
 fi
 
 # ---- Escape ends the program with exit code 0 within a second -----------------------------------
-press Escape
-status=""
-for _ in $(seq 10); do
-    if ! kill -0 "$gamePid" 2>/dev/null; then wait "$gamePid"; status=$?; break; fi
-    sleep 0.1
-done
-gamePid=""
-check "Escape ends the game within a second with exit code 0 (got ${status:-still running})" test "$status" = 0
+QuitGame
+check "Escape ends the game within a second with exit code 0 (got ${gameStatus:-still running})" test "$gameStatus" = 0
 
 # Keep the pictures for a person to look at when asked to.
 if [ -n "${BRISK_E2E_KEEP:-}" ]; then mkdir -p "$BRISK_E2E_KEEP" && cp "$work"/*.bmp "$BRISK_E2E_KEEP"/ 2>/dev/null; fi

@@ -27,15 +27,10 @@ PlayTitle() {
     gamePid=$!
     window=$(WaitForWindow)
     check "$label: the window opens" test -n "$window"
-    # Start-up may still replace the window and decode the music: the id is taken again, and
-    # F9 pressed again until the first frames have seen it.
-    sleep 1
+    check "$label: the game draws" WaitForPicture
     window=$(WaitForWindow)
-    local shot="" tries
-    for tries in 1 2 3 4 5; do
-        shot=$(capture "$directory")
-        [ -n "$shot" ] && break
-    done
+    local shot
+    shot=$(capture "$directory")
     check "$label: F9 writes one capture into $directory/capture" \
         test -n "$shot" -a "$(ls "$directory/capture" 2>/dev/null | wc -l)" = 1
     if [ -n "$shot" ]; then
@@ -47,14 +42,9 @@ PlayTitle() {
 
 # Escape, then the exit code and an empty stderr.
 Quit() {
-    local label=$1 status=""
-    press Escape
-    for _ in $(seq 20); do
-        if ! kill -0 "$gamePid" 2>/dev/null; then wait "$gamePid"; status=$?; break; fi
-        sleep 0.1
-    done
-    gamePid=""
-    check "$label: Escape ends it with code 0 (got ${status:-still running})" test "$status" = 0
+    local label=$1
+    QuitGame
+    check "$label: Escape ends it with code 0 (got ${gameStatus:-still running})" test "$gameStatus" = 0
     # SDL's disk audio driver announces itself; that is the test's doing, not the game's.
     grep -v -e 'SDL disk i/o audio driver' -e 'Writing to file' "$work/$label.err" >"$work/$label.game-err"
     check "$label: nothing on stderr" test ! -s "$work/$label.game-err"

@@ -98,6 +98,32 @@ WaitForWindow() {
     echo "$window"
 }
 
+# Waits up to thirty seconds for the game's first picture on the screen (anything but one flat
+# colour): its frame loop then runs and sees key presses. On a loaded machine start-up, with
+# its music to decode, can take several seconds; the window may also be replaced meanwhile,
+# so take its id again afterwards.
+WaitForPicture() {
+    local spread
+    for _ in $(seq 60); do
+        spread=$(import -window root -resize 10% -format '%[fx:standard_deviation]' info: 2>/dev/null)
+        awk -v s="${spread:-0}" 'BEGIN { exit !(s > 0.01) }' && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# Presses Escape and waits up to a second for the game to end; sets gameStatus to its exit code,
+# or to "" when it still runs. (Not for $(...): the game is this shell's child.)
+QuitGame() {
+    gameStatus=""
+    press Escape
+    for _ in $(seq 10); do
+        if ! kill -0 "$gamePid" 2>/dev/null; then wait "$gamePid"; gameStatus=$?; break; fi
+        sleep 0.1
+    done
+    gamePid=""
+}
+
 # Prints the summary line and returns the suite's status.
 Finish() {
     echo "${1:-end-to-end}: $failures failed"
