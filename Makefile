@@ -18,8 +18,10 @@ FILE ?= data/effects/smash.json
 effects: build
 	./build/brisk2d-effects $(FILE)
 
+# PLAY_BENCH_BASELINE=path/to/another/brisk2d-game plays that build too, alternating with this one.
 bench: build
 	@for program in build/bench/*_bench; do echo "== $$program"; $$program || exit 1; done
+	@echo "== bench/play_bench.sh"; bash bench/play_bench.sh build/brisk2d-game $(PLAY_BENCH_BASELINE)
 
 # Each libFuzzer target for FUZZ_SECONDS (clang, in build-fuzz/); not part of `make test`.
 FUZZ_SECONDS ?= 600

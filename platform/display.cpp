@@ -87,6 +87,7 @@ static void KeepLoadedLibrariesResident() {
 
 static int FailStart(const std::string& what, const std::string& reason) {
     startError = what + ": " + reason;
+    EndPreparation();
     KeepLoadedLibrariesResident();
     if (backBuffer != nullptr) SDL_DestroyTexture(backBuffer);
     if (platformRenderer != nullptr) SDL_DestroyRenderer(platformRenderer);
@@ -164,6 +165,7 @@ static bool IsCpuRasterisedGl(SDL_Renderer* renderer) {
 
 int PlatformStart() {
     if (platformRunning) return 0;
+    StartPreparation();                     // decoding runs beside the rest of the start
     startError.clear();
     closing = false;
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, settings.runWhileInactive ? "0" : "1");
@@ -207,6 +209,7 @@ bool PlatformIsRunning() { return platformRunning; }
 int PlatformEnd() {
     if (!platformRunning) return 0;
     KeepLoadedLibrariesResident();
+    EndPreparation();
     EndAudio();
     EndInputDevices();
     SDL_DestroyTexture(backBuffer);
@@ -255,6 +258,9 @@ void PlatformWait(int milliseconds) {
     constexpr int64_t nanosecondsPerMillisecond = 1000000;
     if (milliseconds <= 0 || closing) return;
     int64_t deadline = (ClockNanoseconds() / nanosecondsPerMillisecond + milliseconds) * nanosecondsPerMillisecond;
+    // Time enough to spare makes the textures of images prepared meanwhile, one at a time.
+    constexpr int64_t textureMargin = 6 * nanosecondsPerMillisecond;
+    while (deadline - ClockNanoseconds() > textureMargin && MakeOneTextureAhead()) {}
     for (;;) {
         int64_t now = ClockNanoseconds();
         if (now >= deadline) return;

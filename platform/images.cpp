@@ -1,15 +1,10 @@
-// images.cpp - image handles: PNG (or any SDL_image format) loading into textures, the image size
-// query, the held drawing settings (filter, blend, tint) and the region draw with centre, scale
-// and rotation.
-//
-// At load an image without an alpha channel is keyed on (255, 0, 255), and fully transparent texels
-// take the colour of their nearest visible neighbours, so bilinear filtering at a sprite's edge
-// blends towards the sprite's own colour instead of a dark fringe.
-#include <SDL_image.h>
+// images.cpp - image handles: textures made from prepared pixels (image_pixels.cpp: PNG or any
+// SDL_image format, keyed and with their transparent edges bled), the image size query, the held
+// drawing settings (filter, blend, tint) and the region draw with centre, scale and rotation.
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <vector>
+#include <string>
 #include "platform/platform.h"
 #include "platform/internal.h"
 
@@ -24,6 +19,7 @@ struct ImageRecord {
 DrawSettings drawSettings = {1, 1, 255, 255, 255, 255};
 
 static std::map<int, ImageRecord> images;   // handle -> image
+static std::map<std::string, ImageRecord> madeAhead;  // resolved path -> texture made before its first load
 static SDL_Renderer* imageRenderer = nullptr; // the renderer the textures belong to
 static int nextImageHandle = 1;
 static int imageLoadAttempts = 0;
@@ -32,6 +28,7 @@ static int imageLoadAttempts = 0;
 static void ForgetImagesOfOldRenderer() {
     if (imageRenderer == platformRenderer) return;
     images.clear();
+    madeAhead.clear();
     imageRenderer = platformRenderer;
 }
 
@@ -42,142 +39,52 @@ static ImageRecord* FindImage(int image) {
     return found == images.end() ? nullptr : &found->second;
 }
 
-// Texels of the kit's transparent colour become fully transparent (images without alpha only).
-static void KeyTransparentColour(SDL_Surface* surface) {
-    constexpr Uint32 keyColour = 0x00FF00FFu;   // (255, 0, 255) in ARGB8888, alpha ignored
-    for (int y = 0; y < surface->h; ++y) {
-        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x)
-            if ((row[x] & 0x00FFFFFFu) == keyColour) row[x] = keyColour;
-    }
-}
-
-// Gives fully transparent texels the mean colour of their already coloured neighbours, ring by ring
-// outwards from the visible texels. Filtering only ever reaches a few texels past a visible one.
-static void BleedIntoTransparent(SDL_Surface* surface) {
-    constexpr int bleedRings = 4;
-    const int width = surface->w, height = surface->h;
-    const int stride = surface->pitch / 4;
-    Uint32* pixels = static_cast<Uint32*>(surface->pixels);
-    std::vector<Uint8> coloured(static_cast<size_t>(width) * height);  // 1: visible or bled, 0: not yet
-    bool anyTransparent = false;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            bool visible = (pixels[y * stride + x] >> 24) != 0;
-            coloured[static_cast<size_t>(y) * width + x] = visible;
-            anyTransparent = anyTransparent || !visible;
-        }
-    if (!anyTransparent) return;
-
-    std::vector<int> ring, next;                // texel indices (y * width + x)
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            if (coloured[static_cast<size_t>(y) * width + x]) continue;
-            bool touches = false;
-            for (int dy = -1; dy <= 1 && !touches; ++dy)
-                for (int dx = -1; dx <= 1 && !touches; ++dx) {
-                    int nx = x + dx, ny = y + dy;
-                    touches = nx >= 0 && ny >= 0 && nx < width && ny < height &&
-                              coloured[static_cast<size_t>(ny) * width + nx] == 1;
-                }
-            if (touches) ring.push_back(y * width + x);
-        }
-
-    std::vector<Uint32> colours;
-    for (int pass = 0; pass < bleedRings && !ring.empty(); ++pass) {
-        colours.clear();
-        for (int index : ring) {
-            int x = index % width, y = index / width;
-            unsigned red = 0, green = 0, blue = 0, count = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-                    if (coloured[static_cast<size_t>(ny) * width + nx] != 1) continue;
-                    Uint32 p = pixels[ny * stride + nx];
-                    red += (p >> 16) & 0xFF;
-                    green += (p >> 8) & 0xFF;
-                    blue += p & 0xFF;
-                    ++count;
-                }
-            colours.push_back(((red / count) << 16) | ((green / count) << 8) | (blue / count));  // alpha 0
-        }
-        next.clear();
-        for (size_t k = 0; k < ring.size(); ++k) {
-            int x = ring[k] % width, y = ring[k] / width;
-            pixels[y * stride + x] = colours[k];
-            coloured[ring[k]] = 1;              // a source for the next ring
-        }
-        for (int index : ring) {
-            int x = index % width, y = index / width;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-                    size_t neighbour = static_cast<size_t>(ny) * width + nx;
-                    if (coloured[neighbour] != 0) continue;
-                    coloured[neighbour] = 2;    // queued once
-                    next.push_back(ny * width + nx);
-                }
-        }
-        for (int index : next) coloured[index] = 0;
-        ring.swap(next);
-    }
-}
-
-// The bounding box of the texels that show, grown by one texel (the reach of bilinear filtering).
-static SDL_Rect VisibleBounds(const SDL_Surface* surface) {
-    int left = surface->w, top = surface->h, right = -1, bottom = -1;
-    for (int y = 0; y < surface->h; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x)
-            if ((row[x] >> 24) != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    }
-    if (right < 0) return {0, 0, 0, 0};
-    left = std::max(left - 1, 0);
-    top = std::max(top - 1, 0);
-    right = std::min(right + 1, surface->w - 1);
-    bottom = std::min(bottom + 1, surface->h - 1);
-    return {left, top, right - left + 1, bottom - top + 1};
-}
-
-static bool IsFullyOpaque(const SDL_Surface* surface) {
-    for (int y = 0; y < surface->h; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
-    }
+// A texture of the prepared pixels, which it then holds alone; false when the renderer refuses.
+static bool MakeTexture(PreparedImage* prepared, ImageRecord* record) {
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(platformRenderer, prepared->pixels);
+    *record = {texture, prepared->pixels->w, prepared->pixels->h, prepared->opaque, prepared->visible};
+    SDL_FreeSurface(prepared->pixels);
+    prepared->pixels = nullptr;
+    if (texture == nullptr) return false;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return true;
 }
 
-// Loads an image file into a texture. Nothing touches the disk unless the kit runs.
+// Makes the texture of one image that a worker has finished, so that its first load has nothing
+// left to do. Called while the frame loop waits; false when there is none to make.
+bool MakeOneTextureAhead() {
+    if (!platformRunning) return false;
+    ForgetImagesOfOldRenderer();
+    std::string path;
+    PreparedImage prepared;
+    if (!TakeAnyFinishedImage(&path, &prepared)) return false;
+    ImageRecord record;
+    if (MakeTexture(&prepared, &record)) madeAhead[path] = record;
+    return true;
+}
+
+// Makes an image handle of a file: from a texture made ahead, else from pixels prepared by a
+// worker or, failing both, prepared here. Nothing touches the disk unless the kit runs.
 int PlatformLoadImage(const char* path, int) {
     ++imageLoadAttempts;
     if (!platformRunning || path == nullptr) return -1;
     ForgetImagesOfOldRenderer();
-    SDL_Surface* loaded = IMG_Load(PlatformResolvePath(path).c_str());
-    if (loaded == nullptr) return -1;
-    bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded);
-    SDL_Surface* pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (pixels == nullptr) return -1;
-    if (!hasAlpha) KeyTransparentColour(pixels);
-    BleedIntoTransparent(pixels);
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(platformRenderer, pixels);
-    int width = pixels->w, height = pixels->h;
-    bool opaque = IsFullyOpaque(pixels);
-    SDL_Rect visible = VisibleBounds(pixels);
-    SDL_FreeSurface(pixels);
-    if (texture == nullptr) return -1;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    std::string resolved = PlatformResolvePath(path);
+    ImageRecord record;
+    auto ahead = madeAhead.find(resolved);
+    if (ahead != madeAhead.end()) {
+        record = ahead->second;
+        madeAhead.erase(ahead);
+    } else {
+        PreparedImage prepared;
+        PreparedResult result = TakePreparedImage(resolved, &prepared);
+        if (result == PreparedResult::NotPrepared)
+            result = PrepareImageFile(resolved, &prepared) ? PreparedResult::Ready : PreparedResult::Failed;
+        if (result != PreparedResult::Ready || !MakeTexture(&prepared, &record)) return -1;
+    }
     int handle = nextImageHandle++;
-    images[handle] = {texture, width, height, opaque, visible};
+    images[handle] = record;
     return handle;
 }
 
@@ -282,7 +189,10 @@ int PlatformDrawRegion(float x, float y, int sourceLeft, int sourceTop, int sour
 int PlatformImageLoadAttempts() { return imageLoadAttempts; }
 
 void PlatformReleaseAllImages() {
-    if (platformRunning && imageRenderer == platformRenderer)
+    if (platformRunning && imageRenderer == platformRenderer) {
         for (auto& [handle, record] : images) SDL_DestroyTexture(record.texture);
+        for (auto& [path, record] : madeAhead) SDL_DestroyTexture(record.texture);
+    }
     images.clear();
+    madeAhead.clear();
 }

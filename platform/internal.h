@@ -1,6 +1,7 @@
 // internal.h - state shared by the platform layer's own source files. Not for the framework.
 #pragma once
 #include <SDL.h>
+#include <string>
 
 constexpr int backBufferWidth = 1920;
 constexpr int backBufferHeight = 1080;
@@ -35,3 +36,35 @@ void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue,
 // Looks for tests and benchmarks.
 int PlatformTextRasterCount();                      // strings rasterised so far (cache misses)
 int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (from 0) started, -1 if silent
+
+// An image decoded and made ready for its texture (image_pixels.cpp): ARGB8888, keyed and bled.
+struct PreparedImage {
+    SDL_Surface* pixels;                // owned by whoever holds the record; null when it failed
+    bool opaque;                        // every texel fully opaque
+    SDL_Rect visible;                   // texels with any alpha, plus a one-texel margin
+};
+bool PrepareImage(SDL_RWops* source, PreparedImage* out);   // closes the source; false if unusable
+bool PrepareImageFile(const std::string& path, PreparedImage* out);
+
+// A sound decoded whole (sound_samples.cpp): MP3 and WAV files only.
+struct PreparedSound {
+    Uint8* samples;                     // SDL_malloc'ed, owned by whoever holds the record
+    Uint32 length;                      // bytes
+    int frequency;
+    Uint16 format;
+    int channels;
+};
+bool IsPreparableSound(const std::string& path);
+bool DecodeSoundFile(const std::string& path, PreparedSound* out);
+bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channels); // false frees it
+
+// The data directory's files prepared on worker threads from the kit's start (preparation.cpp).
+enum class PreparedResult { Ready, Failed, NotPrepared };
+void StartPreparation();                // PlatformStart, first thing
+void EndPreparation();                  // PlatformEnd and a failed start: stops and frees
+void PublishMixerFormat(int frequency, Uint16 format, int channels);
+PreparedResult TakePreparedImage(const std::string& resolvedPath, PreparedImage* out);
+bool TakeAnyFinishedImage(std::string* resolvedPath, PreparedImage* out);
+bool MakeOneTextureAhead();             // images.cpp: the frame loop's wait makes textures early
+PreparedResult TakePreparedSound(const std::string& resolvedPath, PreparedSound* out, int frequency,
+                                 Uint16 format, int channels);

@@ -48,6 +48,7 @@ void StartAudio() {
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
     audioBytesPerMillisecond = frequency * channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) / 1000;
+    PublishMixerFormat(frequency, format, channels);
     Mix_AllocateChannels(0);
     channelsInUse = 0;
 }
@@ -68,6 +69,26 @@ static SoundRecord* FindSoundRecord(int sound) {
     return found == sounds.end() ? nullptr : &found->second;
 }
 
+// The decoded sound: prepared already when it is one of the data directory's (the chunk then takes
+// over the prepared samples), else decoded by the mixer here.
+static Mix_Chunk* LoadChunk(const std::string& resolved) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    PreparedSound prepared;
+    PreparedResult result = TakePreparedSound(resolved, &prepared, frequency, format, channels);
+    if (result == PreparedResult::NotPrepared) return Mix_LoadWAV(resolved.c_str());
+    // A file our decoder could not read is left to the mixer's own decoders.
+    if (result == PreparedResult::Failed) return Mix_LoadWAV(resolved.c_str());
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(prepared.samples, prepared.length);
+    if (chunk == nullptr) {
+        SDL_free(prepared.samples);
+        return nullptr;
+    }
+    chunk->allocated = 1;                       // freed with the chunk
+    return chunk;
+}
+
 // Loads and decodes the whole file (WAV, MP3, OGG, ...) and gives it bufferCount channels (at least one).
 int PlatformLoadSound(const char* path, int bufferCount, int) {
     ++soundLoadAttempts;
@@ -75,7 +96,7 @@ int PlatformLoadSound(const char* path, int bufferCount, int) {
     constexpr int channelLimit = 256, bufferLimit = 16;
     int buffers = std::clamp(bufferCount, 1, bufferLimit);
     if (channelsInUse + buffers > channelLimit) return -1;
-    Mix_Chunk* chunk = Mix_LoadWAV(PlatformResolvePath(path).c_str());
+    Mix_Chunk* chunk = LoadChunk(PlatformResolvePath(path));
     if (chunk == nullptr) return -1;
     int first = channelsInUse;
     channelsInUse += buffers;

@@ -9,11 +9,11 @@ set -eu
 
 packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libmpg123-dev
   fonts-noto-cjk
   nlohmann-json3-dev
   googletest libgtest-dev
-  xvfb xdotool x11-utils imagemagick openbox weston
+  xvfb xdotool x11-utils imagemagick openbox weston python3
   libgl1-mesa-dri libegl1 libgles2
   desktop-file-utils appstream dpkg-dev
 )

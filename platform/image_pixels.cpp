@@ -1,0 +1,187 @@
+// image_pixels.cpp - turns an image file's bytes into the pixels a texture is made from: decoded
+// (PNG, or any SDL_image format), converted to ARGB8888, an image without alpha keyed on
+// (255, 0, 255), fully transparent texels coloured like their nearest visible neighbours (so
+// bilinear filtering at a sprite's edge blends towards the sprite's own colour instead of a dark
+// fringe), and the opacity and visible bounds found. Needs no window or renderer, so it runs on
+// the preparation threads and under the fuzzer.
+#include <SDL_image.h>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <vector>
+#include "platform/platform.h"
+#include "platform/internal.h"
+
+constexpr int64_t imagePixelLimit = 8192LL * 8192;   // larger images are refused before decoding
+constexpr Uint32 keyColour = 0x00FF00FFu;            // (255, 0, 255) in ARGB8888, alpha 0
+
+// Width and height from a PNG header, or false when the bytes are not a PNG.
+static bool PeekPngSize(SDL_RWops* source, int64_t* width, int64_t* height) {
+    static const Uint8 signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Uint8 header[24];
+    Sint64 start = SDL_RWtell(source);
+    size_t read = SDL_RWread(source, header, 1, sizeof header);
+    SDL_RWseek(source, start, RW_SEEK_SET);
+    if (read != sizeof header || SDL_memcmp(header, signature, 8) != 0) return false;
+    auto bigEndian = [&](int at) {
+        return (int64_t{header[at]} << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    *width = bigEndian(16);
+    *height = bigEndian(20);
+    return true;
+}
+
+// Copies the decoded surface into a new ARGB8888 one. The common PNG layouts (RGBA, RGB without
+// a colour key) are swizzled directly; everything else goes through SDL's own conversion.
+static SDL_Surface* ToArgb(SDL_Surface* loaded) {
+    Uint32 format = loaded->format->format;
+    bool direct = !SDL_HasColorKey(loaded) &&
+                  (format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_RGB24);
+    if (!direct) return SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, loaded->w, loaded->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (argb == nullptr) return nullptr;
+    for (int y = 0; y < loaded->h; ++y) {
+        const Uint8* in = static_cast<const Uint8*>(loaded->pixels) + static_cast<size_t>(y) * loaded->pitch;
+        Uint32* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch);
+        if (format == SDL_PIXELFORMAT_ABGR8888) {
+            for (int x = 0; x < loaded->w; ++x, in += 4)
+                out[x] = (Uint32{in[3]} << 24) | (Uint32{in[0]} << 16) | (Uint32{in[1]} << 8) | in[2];
+        } else {
+            for (int x = 0; x < loaded->w; ++x, in += 3)
+                out[x] = 0xFF000000u | (Uint32{in[0]} << 16) | (Uint32{in[1]} << 8) | in[2];
+        }
+    }
+    return argb;
+}
+
+// One bit per texel, a row of 64-bit words per image row.
+struct TexelMask {
+    int width, height, words;
+    std::vector<uint64_t> bits;
+    uint64_t* Row(int y) { return bits.data() + static_cast<size_t>(y) * words; }
+};
+
+// Keys the transparent colour (when asked), and in the same pass marks the texels with any alpha,
+// and finds whether all are opaque and the box around the visible ones.
+static void ScanTexels(SDL_Surface* surface, bool key, TexelMask* visible, PreparedImage* out) {
+    int left = surface->w, top = surface->h, right = -1, bottom = -1;
+    Uint32 alphaAnd = 0xFF000000u;
+    for (int y = 0; y < surface->h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
+        uint64_t* maskRow = visible->Row(y);
+        int first = -1, last = -1;
+        for (int x = 0; x < surface->w; ++x) {
+            Uint32 p = row[x];
+            if (key && (p & 0x00FFFFFFu) == keyColour) row[x] = p = keyColour;
+            alphaAnd &= p;
+            if ((p >> 24) == 0) continue;
+            maskRow[x >> 6] |= uint64_t{1} << (x & 63);
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    out->opaque = alphaAnd == 0xFF000000u;
+    if (right < 0) {
+        out->visible = {0, 0, 0, 0};
+        return;
+    }
+    // One texel of margin: the reach of bilinear filtering.
+    left = std::max(left - 1, 0);
+    top = std::max(top - 1, 0);
+    right = std::min(right + 1, surface->w - 1);
+    bottom = std::min(bottom + 1, surface->h - 1);
+    out->visible = {left, top, right - left + 1, bottom - top + 1};
+}
+
+// Gives fully transparent texels the mean colour of their already coloured neighbours, ring by
+// ring outwards from the visible texels; filtering only ever reaches a few texels past a visible
+// one. Each ring is the coloured mask grown by one texel, found a word at a time, so the cost
+// follows the sprites' outlines rather than the image's area.
+static void BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
+    constexpr int bleedRings = 4;
+    const int width = surface->w, height = surface->h, words = coloured->words;
+    const uint64_t lastWordMask = (width & 63) == 0 ? ~uint64_t{0} : (uint64_t{1} << (width & 63)) - 1;
+    const int stride = surface->pitch / 4;
+    Uint32* pixels = static_cast<Uint32*>(surface->pixels);
+    std::vector<uint64_t> widened(coloured->bits.size()), ring(coloured->bits.size());
+    for (int pass = 0; pass < bleedRings; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            const uint64_t* in = coloured->Row(y);
+            uint64_t* out = widened.data() + static_cast<size_t>(y) * words;
+            for (int w = 0; w < words; ++w) {
+                uint64_t before = w > 0 ? in[w - 1] >> 63 : 0, after = w + 1 < words ? in[w + 1] << 63 : 0;
+                out[w] = in[w] | (in[w] << 1) | before | (in[w] >> 1) | after;
+            }
+        }
+        bool any = false;
+        for (int y = 0; y < height; ++y) {
+            const uint64_t* above = widened.data() + static_cast<size_t>(std::max(y - 1, 0)) * words;
+            const uint64_t* here = widened.data() + static_cast<size_t>(y) * words;
+            const uint64_t* below = widened.data() + static_cast<size_t>(std::min(y + 1, height - 1)) * words;
+            const uint64_t* done = coloured->Row(y);
+            uint64_t* out = ring.data() + static_cast<size_t>(y) * words;
+            for (int w = 0; w < words; ++w) {
+                out[w] = (above[w] | here[w] | below[w]) & ~done[w];
+                any = any || out[w] != 0;
+            }
+            out[words - 1] &= lastWordMask;
+        }
+        if (!any) return;
+        for (int y = 0; y < height; ++y) {
+            const uint64_t* ringRow = ring.data() + static_cast<size_t>(y) * words;
+            for (int w = 0; w < words; ++w)
+                for (uint64_t bits = ringRow[w]; bits != 0; bits &= bits - 1) {
+                    int x = w * 64 + std::countr_zero(bits);
+                    unsigned red = 0, green = 0, blue = 0, count = 0;
+                    for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
+                        const uint64_t* source = coloured->Row(ny);
+                        for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
+                            if (((source[nx >> 6] >> (nx & 63)) & 1) == 0) continue;
+                            Uint32 p = pixels[static_cast<size_t>(ny) * stride + nx];
+                            red += (p >> 16) & 0xFF;
+                            green += (p >> 8) & 0xFF;
+                            blue += p & 0xFF;
+                            ++count;
+                        }
+                    }
+                    pixels[static_cast<size_t>(y) * stride + x] = ((red / count) << 16) | ((green / count) << 8) | (blue / count);
+                }
+        }
+        for (size_t k = 0; k < ring.size(); ++k) coloured->bits[k] |= ring[k];  // sources of the next ring
+    }
+}
+
+bool PrepareImage(SDL_RWops* source, PreparedImage* out) {
+    *out = {nullptr, false, {0, 0, 0, 0}};
+    if (source == nullptr) return false;
+    int64_t width = 0, height = 0;
+    if (PeekPngSize(source, &width, &height) && width * height > imagePixelLimit) {
+        SDL_RWclose(source);
+        return false;
+    }
+    SDL_Surface* loaded = IMG_Load_RW(source, 1);
+    if (loaded == nullptr) return false;
+    if (loaded->w <= 0 || loaded->h <= 0 || int64_t{loaded->w} * loaded->h > imagePixelLimit) {
+        SDL_FreeSurface(loaded);
+        return false;
+    }
+    bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded);
+    SDL_Surface* pixels = ToArgb(loaded);
+    SDL_FreeSurface(loaded);
+    if (pixels == nullptr) return false;
+    TexelMask mask{pixels->w, pixels->h, (pixels->w + 63) / 64, {}};
+    mask.bits.assign(static_cast<size_t>(mask.words) * pixels->h, 0);
+    ScanTexels(pixels, !hasAlpha, &mask, out);
+    if (!out->opaque) BleedIntoTransparent(pixels, &mask);
+    out->pixels = pixels;
+    return true;
+}
+
+bool PrepareImageFile(const std::string& path, PreparedImage* out) {
+    return PrepareImage(SDL_RWFromFile(path.c_str(), "rb"), out);
+}

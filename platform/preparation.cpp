@@ -1,0 +1,182 @@
+// preparation.cpp - gets the data directory's images and sounds ready before they are asked for.
+// From the start of the kit, worker threads of the platform's own decode every image and sound
+// found there (the biggest files first) and hold the results; a load then only makes its texture
+// or mixer chunk. A load that comes before a file's turn prepares that file itself, one that
+// comes while a worker is on it waits for it, and each file's result is handed out once: a second
+// load of the same file (another spelling of its path, or a retry) reads the disk again.
+#include <SDL_image.h>
+#include <mpg123.h>
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include "platform/platform.h"
+#include "platform/internal.h"
+
+namespace fs = std::filesystem;
+
+struct PreparationEntry {
+    bool sound;
+    enum { Queued, Working, Done, Taken } state;
+    bool succeeded;                         // once Done
+    PreparedImage image;                    // owned until taken
+    PreparedSound samples;                  // owned until taken
+};
+
+static std::mutex preparationLock;
+static std::condition_variable preparationChanged;
+static std::map<std::string, PreparationEntry> preparations;   // resolved path -> its work
+static std::vector<std::string> preparationOrder;              // biggest file first
+static size_t nextPreparation = 0;
+static std::vector<std::thread> preparationWorkers;
+static bool preparationStopping = false;
+static bool mixerFormatKnown = false;
+static int mixerFrequency = 0, mixerChannels = 0;
+static Uint16 mixerFormat = 0;
+
+static bool IsPreparableImage(const std::string& path) {
+    std::string extension = fs::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* known : {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".webp", ".qoi", ".tga"})
+        if (extension == known) return true;
+    return false;
+}
+
+static void FreePrepared(PreparationEntry* entry) {
+    if (entry->image.pixels != nullptr) SDL_FreeSurface(entry->image.pixels);
+    SDL_free(entry->samples.samples);
+    entry->image.pixels = nullptr;
+    entry->samples.samples = nullptr;
+}
+
+// Does one file's work, outside the lock; converts a sound only once the mixer's format is known.
+static bool Prepare(const std::string& path, bool sound, PreparedImage* image, PreparedSound* samples) {
+    if (!sound) return PrepareImageFile(path, image);
+    if (!DecodeSoundFile(path, samples)) return false;
+    std::unique_lock<std::mutex> hold(preparationLock);
+    if (!mixerFormatKnown) return true;
+    int frequency = mixerFrequency, channels = mixerChannels;
+    Uint16 format = mixerFormat;
+    hold.unlock();
+    return ConvertSound(samples, frequency, format, channels);
+}
+
+static void PreparationWorker() {
+    std::unique_lock<std::mutex> hold(preparationLock);
+    while (!preparationStopping && nextPreparation < preparationOrder.size()) {
+        const std::string path = preparationOrder[nextPreparation++];
+        PreparationEntry& entry = preparations[path];
+        if (entry.state != PreparationEntry::Queued) continue;      // a load took it first
+        entry.state = PreparationEntry::Working;
+        hold.unlock();
+        PreparedImage image = {nullptr, false, {0, 0, 0, 0}};
+        PreparedSound samples = {nullptr, 0, 0, 0, 0};
+        bool succeeded = Prepare(path, entry.sound, &image, &samples);
+        hold.lock();
+        entry.image = image;
+        entry.samples = samples;
+        entry.succeeded = succeeded;
+        entry.state = PreparationEntry::Done;
+        if (preparationStopping) FreePrepared(&entry);
+        preparationChanged.notify_all();
+    }
+}
+
+void StartPreparation() {
+    EndPreparation();
+    std::error_code error;
+    std::vector<std::pair<uintmax_t, std::string>> found;
+    for (const fs::directory_entry& file : fs::directory_iterator(PlatformResolvePath("data"), error)) {
+        std::string path = PlatformResolvePath(file.path().string().c_str());
+        bool sound = IsPreparableSound(path);
+        if (!file.is_regular_file(error) || (!sound && !IsPreparableImage(path))) continue;
+        found.push_back({file.file_size(error), path});
+        preparations[path] = {sound, PreparationEntry::Queued, false, {nullptr, false, {0, 0, 0, 0}}, {nullptr, 0, 0, 0, 0}};
+    }
+    if (found.empty()) return;
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [size, path] : found) preparationOrder.push_back(path);
+    // Library set-up is not safe to race: done once here, before any worker runs.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
+    mpg123_init();
+    constexpr unsigned workerLimit = 2;
+    unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, workerLimit);
+    preparationStopping = false;
+    for (unsigned k = 0; k < workers; ++k) preparationWorkers.emplace_back(PreparationWorker);
+}
+
+void EndPreparation() {
+    {
+        std::lock_guard<std::mutex> hold(preparationLock);
+        preparationStopping = true;
+    }
+    for (std::thread& worker : preparationWorkers) worker.join();
+    preparationWorkers.clear();
+    for (auto& [path, entry] : preparations) FreePrepared(&entry);
+    preparations.clear();
+    preparationOrder.clear();
+    nextPreparation = 0;
+    mixerFormatKnown = false;
+}
+
+void PublishMixerFormat(int frequency, Uint16 format, int channels) {
+    std::lock_guard<std::mutex> hold(preparationLock);
+    mixerFormatKnown = true;
+    mixerFrequency = frequency;
+    mixerFormat = format;
+    mixerChannels = channels;
+}
+
+// Hands out a file's prepared result once: Ready or Failed, or NotPrepared when the file is not
+// one of the prepared ones or its result was handed out before.
+static PreparedResult Take(const std::string& path, PreparedImage* image, PreparedSound* samples) {
+    std::unique_lock<std::mutex> hold(preparationLock);
+    auto found = preparations.find(path);
+    if (found == preparations.end() || found->second.state == PreparationEntry::Taken) return PreparedResult::NotPrepared;
+    PreparationEntry& entry = found->second;
+    if (entry.state == PreparationEntry::Queued) {          // not started: do it here and now
+        entry.state = PreparationEntry::Taken;
+        hold.unlock();
+        return Prepare(path, entry.sound, image, samples) ? PreparedResult::Ready : PreparedResult::Failed;
+    }
+    preparationChanged.wait(hold, [&] { return entry.state == PreparationEntry::Done; });
+    entry.state = PreparationEntry::Taken;
+    *image = entry.image;
+    *samples = entry.samples;
+    entry.image.pixels = nullptr;
+    entry.samples.samples = nullptr;
+    return entry.succeeded ? PreparedResult::Ready : PreparedResult::Failed;
+}
+
+// Any image a worker has finished well and nobody has taken yet, without waiting.
+bool TakeAnyFinishedImage(std::string* path, PreparedImage* out) {
+    std::lock_guard<std::mutex> hold(preparationLock);
+    for (auto& [file, entry] : preparations) {
+        if (entry.sound || entry.state != PreparationEntry::Done || !entry.succeeded) continue;
+        entry.state = PreparationEntry::Taken;
+        *path = file;
+        *out = entry.image;
+        entry.image.pixels = nullptr;
+        return true;
+    }
+    return false;
+}
+
+PreparedResult TakePreparedImage(const std::string& path, PreparedImage* out) {
+    PreparedSound unused = {nullptr, 0, 0, 0, 0};
+    *out = {nullptr, false, {0, 0, 0, 0}};
+    return Take(path, out, &unused);
+}
+
+// A sound comes in the mixer's format (converted here if the worker could not yet).
+PreparedResult TakePreparedSound(const std::string& path, PreparedSound* out, int frequency, Uint16 format,
+                                 int channels) {
+    PreparedImage unused = {nullptr, false, {0, 0, 0, 0}};
+    *out = {nullptr, 0, 0, 0, 0};
+    PreparedResult result = Take(path, &unused, out);
+    if (result == PreparedResult::Ready && !ConvertSound(out, frequency, format, channels)) return PreparedResult::Failed;
+    return result;
+}

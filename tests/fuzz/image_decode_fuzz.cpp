@@ -1,0 +1,18 @@
+// image_decode_fuzz.cpp - arbitrary bytes through the image loader's decode and preparation
+// (PrepareImage, the same function a load uses), without a window. Whatever a user drops into
+// data/ must be refused or prepared, never crash, overrun or allocate without bound.
+#include <cstddef>
+#include <cstdint>
+#include "platform/internal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PreparedImage prepared;
+    if (!PrepareImage(SDL_RWFromConstMem(data, static_cast<int>(size)), &prepared)) return 0;
+    // What a texture is made from: one ARGB8888 surface, the visible box inside it.
+    SDL_Surface* pixels = prepared.pixels;
+    if (pixels->format->format != SDL_PIXELFORMAT_ARGB8888 || prepared.visible.x < 0 || prepared.visible.y < 0 ||
+        prepared.visible.x + prepared.visible.w > pixels->w || prepared.visible.y + prepared.visible.h > pixels->h)
+        __builtin_trap();
+    SDL_FreeSurface(pixels);
+    return 0;
+}
