@@ -1,0 +1,119 @@
+// Images and sounds prepared ahead from a data/ directory of a scratch working directory: every
+// spelling of a path still loads its own handle, broken files fail on every try, prepared pixels
+// draw exactly like the same file loaded from elsewhere, textures made in the wait are used, and
+// prepared sounds play.
+#include <gtest/gtest.h>
+#include <SDL_image.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+#include "framework/framework.h"
+#include "platform/platform.h"
+#include "platform/internal.h"
+
+namespace {
+
+// A sprite with a transparent border: keyed, bled and bounded when prepared.
+void WriteSprite(const std::string& path) {
+    SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, 48, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < argb->h; ++y)
+        for (int x = 0; x < argb->w; ++x) {
+            bool inside = x >= 10 && x < 30 && y >= 8 && y < 24;
+            static_cast<Uint32*>(argb->pixels)[y * argb->pitch / 4 + x] =
+                inside ? 0xFF000000u | static_cast<Uint32>(x * 8 << 16 | y * 9 << 8 | 77) : 0x00000000u;
+        }
+    ASSERT_EQ(IMG_SavePNG(argb, path.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(argb);
+}
+
+class Prepared : public ::testing::Test {
+protected:
+    std::string home = BRISK_SOURCE_DIR;
+    std::string dir = "/tmp/brisk2d-prepared-" + std::to_string(getpid());
+
+    void SetUp() override {
+        ASSERT_EQ(std::system(("mkdir -p " + dir + "/data " + dir + "/elsewhere").c_str()), 0);
+        WriteSprite(dir + "/data/sprite.png");
+        WriteSprite(dir + "/elsewhere/sprite.png");
+        for (int k = 0; k < 12; ++k) WriteSprite(dir + "/data/more" + std::to_string(k) + ".png");
+        std::ofstream(dir + "/data/broken.png") << "\x89PNG\r\n\x1a\n not really";
+        std::ofstream(dir + "/data/broken.mp3") << "not a sound at all";
+        ASSERT_EQ(std::system(("cp " + home + "/tests/fixtures/tone.mp3 " + dir + "/data/tone.mp3").c_str()), 0);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        PlatformSetWindowed(true);
+        PlatformSetWindowSize(320, 180);
+        ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
+        ClearTextureCache();
+        ClearSoundCache();
+    }
+    void TearDown() override {
+        PlatformReleaseAllImages();
+        PlatformReleaseAllSounds();
+        PlatformEnd();
+        ASSERT_EQ(chdir(home.c_str()), 0);
+        ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+    }
+};
+
+TEST_F(Prepared, EverySpellingLoadsItsOwnHandleAndBrokenFilesFailEachTime) {
+    struct Case {
+        const char* path;
+        bool loads;
+    } cases[] = {
+        {"data//sprite.png", true}, {"data\\sprite.png", true}, {"data/sprite.png", true},
+        {"data\\broken.png", false}, {"data\\broken.png", false}, {"data/absent.png", false},
+    };
+    std::set<int> handles;
+    int before = PlatformImageLoadAttempts();
+    for (const Case& c : cases) {
+        int handle = PlatformLoadImage(c.path, 0);
+        EXPECT_EQ(handle != -1, c.loads) << c.path;
+        int width = 0, height = 0;
+        if (c.loads) {
+            handles.insert(handle);
+            EXPECT_EQ(PlatformGetImageSize(handle, &width, &height), 0);
+            EXPECT_EQ(width * 1000 + height, 48 * 1000 + 40) << c.path;
+        }
+    }
+    EXPECT_EQ(handles.size(), 3u);
+    EXPECT_EQ(PlatformImageLoadAttempts(), before + 6);
+}
+
+TEST_F(Prepared, PreparedPixelsDrawLikeTheSameFileLoadedDirectly) {
+    for (int round = 0; round < 3; ++round) PlatformWait(20);  // lets the wait make textures ahead
+    auto drawn = [](const AssetPath& path) {
+        PlatformSetBackgroundColour(255, 255, 255, 0);
+        PlatformClear();
+        DrawTextureEx(path, {10, 10}, 0xFFFFFFFF, {0, 0, 48, 40}, {24, 20}, {3.5f, 2.5f}, 0.4f);
+        std::vector<Uint32> pixels(backBufferWidth * backBufferHeight);
+        SDL_RenderReadPixels(platformRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), backBufferWidth * 4);
+        return pixels;
+    };
+    std::vector<Uint32> prepared = drawn("data\\sprite.png");
+    std::vector<Uint32> direct = drawn(dir + "/elsewhere/sprite.png");
+    EXPECT_TRUE(prepared == direct);
+    for (int k = 0; k < 12; ++k) EXPECT_NE(PlatformLoadImage(("data/more" + std::to_string(k) + ".png").c_str(), 0), -1);
+}
+
+TEST_F(Prepared, PreparedSoundsPlayAndBrokenOnesFail) {
+    int tone = PlatformLoadSound("data\\tone.mp3", 3, -1);
+    ASSERT_NE(tone, -1);
+    EXPECT_EQ(PlatformPlaySound(tone, 3, 1), 0);
+    EXPECT_EQ(PlatformSoundPlayingCount(tone), 1);
+    EXPECT_NE(PlatformLoadSound("data/tone.mp3", 3, -1), -1) << "another spelling is another load";
+    EXPECT_EQ(PlatformLoadSound("data\\broken.mp3", 3, -1), -1);
+    EXPECT_EQ(PlatformLoadSound("data\\broken.mp3", 3, -1), -1);
+}
+
+// Ending the kit while the workers are busy stops them and frees what they made.
+TEST_F(Prepared, EndingAtOnceLeavesNothingBehind) {
+    PlatformEnd();
+    ASSERT_EQ(PlatformStart(), 0);
+    EXPECT_NE(PlatformLoadImage("data/more3.png", 0), -1);
+}
+
+}  // namespace
