@@ -1,9 +1,15 @@
 // devices.cpp - keyboard, mouse and pads.
 //
 // Keys and mouse buttons are kept from the events the message pump hands over, so a snapshot
-// sees exactly what had arrived by the last pump. Keys are reported in the DirectInput keyboard
-// numbering (the table below). Pads: SDL game controllers in the XInput layout come first (at
+// sees exactly what had arrived by the last pump. A key that went down before the window had the
+// keyboard (before it appeared, or while another window had the focus) sends no event; SDL learns
+// of it neither. So on X11 the keys that are down are asked of the X server when the window opens
+// and whenever it gains the focus, and each such key counts as down until the server reports it
+// up. Keys are reported in the DirectInput keyboard numbering (the table below). Pads: SDL game controllers in the XInput layout come first (at
 // most four), then every other joystick, which counts but reads as zeros; 16 in all.
+#include <SDL_syswm.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -63,6 +69,8 @@ static const struct KeyMapping {
 };
 
 static bool scancodeDown[SDL_NUM_SCANCODES] = {};  // as of the last event the pump handed over
+static bool heldUnseen[256] = {};                  // DirectInput codes down without an event so far
+static bool anyHeldUnseen = false;
 static int mouseBits = 0;                          // bit 0 left, 1 right, 2 middle, 3..7 more
 static bool padVibration = false;                  // recorded; nothing in the game rumbles
 
@@ -79,10 +87,76 @@ int PlatformKeyCodeFromScancode(int sdlScancode) {
     return 0;
 }
 
+// The X server's display when the window is an X11 one; null on other video drivers.
+static Display* WindowDisplay() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (platformWindow == nullptr || SDL_GetWindowWMInfo(platformWindow, &info) != SDL_TRUE) return nullptr;
+    return info.subsystem == SDL_SYSWM_X11 ? info.info.x11.display : nullptr;
+}
+
+// The DirectInput code of an X keycode. Linux X servers number keys as the kernel does, plus 8
+// (checked on two keys where older numberings differ); the kernel's codes up to 88 are the PC
+// keyboard's scancodes, which DirectInput uses too, and the keys beyond have codes of their own.
+static int KeyCodeOfXKey(Display* display, int xKeycode) {
+    constexpr int kernelOffset = 8;
+    static const struct { int kernel; uint8_t code; } extendedKeys[] = {
+        {96, 0x9C}, {97, 0x9D}, {98, 0xB5}, {99, 0xB7}, {100, 0xB8}, {102, 0xC7}, {103, 0xC8},
+        {104, 0xC9}, {105, 0xCB}, {106, 0xCD}, {107, 0xCF}, {108, 0xD0}, {109, 0xD1}, {110, 0xD2},
+        {111, 0xD3}, {113, 0xA0}, {114, 0xAE}, {115, 0xB0}, {116, 0xDE}, {117, 0x8D}, {119, 0xC5},
+        {121, 0xB3}, {124, 0x7D}, {125, 0xDB}, {126, 0xDC}, {127, 0xDD}, {140, 0xA1}, {142, 0xDF},
+        {163, 0x99}, {164, 0xA2}, {165, 0x90}, {166, 0xA4}, {172, 0xB2}, {183, 0x64}, {184, 0x65},
+        {185, 0x66}, {89, 0x73}, {92, 0x79}, {94, 0x7B}, {93, 0x70},
+    };
+    static int kernelNumbering = -1;            // unknown, 0 no, 1 yes
+    if (kernelNumbering < 0) {
+        constexpr int escapeKey = 1 + kernelOffset, upKey = 103 + kernelOffset;
+        kernelNumbering = XkbKeycodeToKeysym(display, escapeKey, 0, 0) == XK_Escape &&
+                          XkbKeycodeToKeysym(display, upKey, 0, 0) == XK_Up;
+    }
+    int kernel = xKeycode - kernelOffset;
+    if (kernelNumbering == 0 || kernel <= 0) return 0;
+    constexpr int lastPcScancode = 88;
+    if (kernel <= lastPcScancode) return kernel == 84 ? 0 : kernel;
+    for (const auto& key : extendedKeys)
+        if (key.kernel == kernel) return key.code;
+    return 0;
+}
+
+static bool IsTableCode(int code) {
+    for (const KeyMapping& mapping : keyTable)
+        if (mapping.code == code) return true;
+    return false;
+}
+
+// Asks the X server which keys are down; every one of them that no event has reported counts as
+// down from now on, until the server says it is up (its release may never reach SDL).
+static void AskServerForHeldKeys() {
+    Display* display = WindowDisplay();
+    if (display == nullptr) return;
+    char keymap[32];
+    XQueryKeymap(display, keymap);
+    uint8_t byEvents[256];
+    std::memset(byEvents, 0, sizeof byEvents);
+    for (const KeyMapping& mapping : keyTable)
+        if (scancodeDown[mapping.scancode]) byEvents[mapping.code] = 1;
+    for (int xKeycode = 0; xKeycode < 256; ++xKeycode) {
+        int code = KeyCodeOfXKey(display, xKeycode);
+        if (code == 0 || !IsTableCode(code)) continue;  // only keys that events could report too
+        bool down = (keymap[xKeycode / 8] >> (xKeycode % 8)) & 1;
+        if (down && byEvents[code] == 0) heldUnseen[code] = true;
+        if (!down) heldUnseen[code] = false;
+    }
+    anyHeldUnseen = std::find(std::begin(heldUnseen), std::end(heldUnseen), true) != std::end(heldUnseen);
+}
+
 int PlatformGetAllKeys(uint8_t keys[256]) {
     std::memset(keys, 0, 256);
     for (const KeyMapping& mapping : keyTable)
         if (scancodeDown[mapping.scancode]) keys[mapping.code] = 1;
+    if (anyHeldUnseen) AskServerForHeldKeys();  // drops the ones let go since
+    for (int code = 0; code < 256; ++code)
+        if (heldUnseen[code]) keys[code] = 1;
     return 0;
 }
 
@@ -120,7 +194,10 @@ static void ClosePad(const OpenPad& pad) {
 
 void StartInputDevices() {
     std::memset(scancodeDown, 0, sizeof scancodeDown);
+    std::memset(heldUnseen, 0, sizeof heldUnseen);
+    anyHeldUnseen = false;
     mouseBits = 0;
+    AskServerForHeldKeys();
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // pads keep reading unfocused
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
     for (int index = 0; index < SDL_NumJoysticks(); ++index) OpenPadDevice(index);
@@ -130,6 +207,8 @@ void EndInputDevices() {
     for (const OpenPad& pad : openPads) ClosePad(pad);
     openPads.clear();
     std::memset(scancodeDown, 0, sizeof scancodeDown);
+    std::memset(heldUnseen, 0, sizeof heldUnseen);
+    anyHeldUnseen = false;
     mouseBits = 0;
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
@@ -138,8 +217,14 @@ void HandleDeviceEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES)
+        if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
             scancodeDown[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
+            int code = PlatformKeyCodeFromScancode(event.key.keysym.scancode);
+            if (code != 0) heldUnseen[code] = false;  // events report this key from now on
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) AskServerForHeldKeys();
         break;
     case SDL_MOUSEBUTTONDOWN: mouseBits |= MouseBit(event.button.button); break;
     case SDL_MOUSEBUTTONUP: mouseBits &= ~MouseBit(event.button.button); break;
