@@ -127,17 +127,20 @@ static bool FindExactMode(SDL_DisplayMode* mode) {
     return true;
 }
 
-// Opens the window hidden, picks its full-screen kind, then shows it. Desktop full screen
-// starts out covering the whole display, so it fills the screen even where no window manager
-// acts on the full-screen request.
-static bool OpenWindow() {
+// Opens the window hidden, with the flags its renderer needs, picks its full-screen kind, then
+// shows it. Desktop full screen starts out covering the whole display, so it fills the screen
+// even where no window manager acts on the full-screen request. A Wayland client cannot switch
+// the display's mode: the compositor gives the full-screen size, and the present scales to it.
+static bool OpenWindow(Uint32 flags) {
     SDL_Rect place = {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
                       settings.windowed ? settings.windowWidth : settings.width,
                       settings.windowed ? settings.windowHeight : settings.height};
     SDL_DisplayMode mode;
-    bool exact = !settings.windowed && FindExactMode(&mode);
+    bool wayland = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
+    bool exact = !settings.windowed && !wayland && FindExactMode(&mode);
     if (!settings.windowed && !exact) SDL_GetDisplayBounds(0, &place);
-    platformWindow = SDL_CreateWindow(settings.title.c_str(), place.x, place.y, place.w, place.h, SDL_WINDOW_HIDDEN);
+    platformWindow = SDL_CreateWindow(settings.title.c_str(), place.x, place.y, place.w, place.h,
+                                      SDL_WINDOW_HIDDEN | flags);
     if (platformWindow == nullptr) return false;
     SetWindowIconFromData();
     if (exact) SDL_SetWindowDisplayMode(platformWindow, &mode);
@@ -147,19 +150,26 @@ static bool OpenWindow() {
     return true;
 }
 
-// True for an OpenGL driver that rasterises on the CPU (llvmpipe, softpipe): on such machines SDL's
-// own software renderer, drawing into the window's shared-memory image, is several times faster.
-static bool IsCpuRasterisedGl(SDL_Renderer* renderer) {
-    constexpr unsigned int glRendererName = 0x1F01;
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString != nullptr ? getString(glRendererName) : nullptr;
-    if (name == nullptr) return false;
-    std::string driver = reinterpret_cast<const char*>(name);
-    for (const char* cpuDriver : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-        if (driver.find(cpuDriver) != std::string::npos) return true;
+// Makes the first renderer of the order that works, with its back buffer, opening the window for
+// the first one tried; otherwise says, for each one tried, why it could not be made. A window
+// that cannot be opened with one renderer's flags (GL without its libraries) may still open
+// with the next one's.
+static bool MakeRenderer(const std::vector<int>& order, std::string* reasons) {
+    for (int index : order) {
+        Uint32 flags = PrepareWindowFor(index);
+        std::string why;
+        if (platformWindow == nullptr && !OpenWindow(flags)) why = "cannot open the window: ";
+        if (platformWindow != nullptr)
+            platformRenderer = SDL_CreateRenderer(platformWindow, index, SDL_RENDERER_TARGETTEXTURE);
+        if (platformRenderer != nullptr)
+            backBuffer = SDL_CreateTexture(platformRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                           backBufferWidth, backBufferHeight);
+        if (backBuffer != nullptr) return true;
+        if (platformRenderer != nullptr) why = "no 1920x1080 back buffer: ";
+        *reasons += (reasons->empty() ? "" : "; ") + RendererName(index) + ": " + why + SDL_GetError();
+        if (platformRenderer != nullptr) SDL_DestroyRenderer(platformRenderer);
+        platformRenderer = nullptr;
+    }
     return false;
 }
 
@@ -173,25 +183,14 @@ int PlatformStart() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the software renderer writes the window's own image
     if (!settings.textInputEnabled) SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
+    if (!settings.windowed) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");  // nothing to decorate
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FailStart("cannot open a display", SDL_GetError());
     if (FellBackToNoDisplay()) return FailStart("cannot open a display", NoDisplayReason());
 
-    if (!OpenWindow()) return FailStart("cannot open the window", SDL_GetError());
-    platformRenderer = SDL_CreateRenderer(platformWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (platformRenderer != nullptr && IsCpuRasterisedGl(platformRenderer) && SDL_getenv("SDL_RENDER_DRIVER") == nullptr) {
-        SDL_DestroyRenderer(platformRenderer);
-        platformRenderer = nullptr;
-    }
-    if (platformRenderer == nullptr) {
-        std::string acceleratedError = SDL_GetError();
-        platformRenderer = SDL_CreateRenderer(platformWindow, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-        if (platformRenderer == nullptr)
-            return FailStart("cannot create a renderer", acceleratedError + "; software: " + SDL_GetError());
-    }
-
-    backBuffer = SDL_CreateTexture(platformRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                   backBufferWidth, backBufferHeight);
-    if (backBuffer == nullptr) return FailStart("cannot create the 1920x1080 back buffer", SDL_GetError());
+    std::string reasons;
+    std::vector<int> order = RendererOrder(&reasons);
+    if (order.empty()) return FailStart("cannot create a renderer", reasons.empty() ? "SDL offers none" : reasons);
+    if (!MakeRenderer(order, &reasons)) return FailStart("cannot create a renderer", reasons);
     SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);  // its alpha is not the window's business
     SDL_SetRenderTarget(platformRenderer, backBuffer);
     if (!settings.textInputEnabled) SDL_StopTextInput();

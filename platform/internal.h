@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL.h>
 #include <string>
+#include <vector>
 
 constexpr int backBufferWidth = 1920;
 constexpr int backBufferHeight = 1080;
@@ -68,3 +69,9 @@ bool TakeAnyFinishedImage(std::string* resolvedPath, PreparedImage* out);
 bool MakeOneTextureAhead();             // images.cpp: the frame loop's wait makes textures early
 PreparedResult TakePreparedSound(const std::string& resolvedPath, PreparedSound* out, int frequency,
                                  Uint16 format, int channels);
+// renderer_choice.cpp: the renderers to try, by SDL index, best first; empty with *error set when
+// the one forced by SDL_RENDER_DRIVER does not exist. PrepareWindowFor gives the window flags (and
+// sets the GL attributes) that the renderer needs so that SDL does not remake the window.
+std::vector<int> RendererOrder(std::string* error);
+std::string RendererName(int index);
+Uint32 PrepareWindowFor(int index);
