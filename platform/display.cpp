@@ -181,12 +181,14 @@ int PlatformStart() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, settings.runWhileInactive ? "0" : "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the software renderer writes the window's own image
     if (!settings.textInputEnabled) SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
     if (!settings.windowed) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");  // nothing to decorate
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FailStart("cannot open a display", SDL_GetError());
     if (FellBackToNoDisplay()) return FailStart("cannot open a display", NoDisplayReason());
 
+    // The software renderer writes the window's own image where there is one; elsewhere SDL
+    // shows its picture through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, VideoDriverShowsSoftwareImage() ? "0" : "1");
     std::string reasons;
     std::vector<int> order = RendererOrder(&reasons);
     if (order.empty()) return FailStart("cannot create a renderer", reasons.empty() ? "SDL offers none" : reasons);

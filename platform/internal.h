@@ -75,3 +75,4 @@ PreparedResult TakePreparedSound(const std::string& resolvedPath, PreparedSound*
 std::vector<int> RendererOrder(std::string* error);
 std::string RendererName(int index);
 Uint32 PrepareWindowFor(int index);
+bool VideoDriverShowsSoftwareImage();   // the window holds its own image (X11, offscreen)

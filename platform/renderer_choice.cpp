@@ -3,11 +3,10 @@
 //
 // SDL_RENDER_DRIVER (or the same SDL hint) names the one renderer to make. Otherwise the
 // accelerated renderers come first, in SDL's order, and software last; except where OpenGL
-// would only run on the CPU and the video driver shows a software image by itself (X11, and
-// the offscreen driver of the tests): there SDL's software renderer, drawing straight into the
-// window's shared-memory image, is several times faster than GL on llvmpipe, so it goes first.
-// Wayland has no image of its own: SDL shows a software renderer's picture through a GL
-// texture, so on Wayland GL comes first even when it runs on the CPU.
+// would only run on the CPU: there SDL's software renderer goes first. On X11 it draws straight
+// into the window's shared-memory image, several times faster than GL on llvmpipe; on Wayland,
+// where the window has no image of its own, SDL shows its picture through one GL texture per
+// frame, which still beats drawing every sprite through llvmpipe.
 //
 // Whether GL would run on the CPU is asked of the GL stack without starting it: EGL lists the
 // devices it can render on (a client extension, answered without loading any driver, ~15 ms),
@@ -55,7 +54,7 @@ static bool OnlySoftwareGlDevices() {
 }
 
 // Video drivers whose windows hold a software image of their own (no GL texture behind it).
-static bool VideoDriverShowsSoftwareImage() {
+bool VideoDriverShowsSoftwareImage() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr) return false;
     for (const char* own : {"x11", "offscreen", "dummy"})
@@ -82,7 +81,7 @@ std::vector<int> RendererOrder(std::string* error) {
         *error = std::string("SDL_RENDER_DRIVER=") + forced + " names no renderer (offered: " + offered + ")";
         return {};
     }
-    bool softwareFirst = VideoDriverShowsSoftwareImage() && GlRunsOnCpu();
+    bool softwareFirst = GlRunsOnCpu();
     std::vector<int> order;
     for (int index = 0; index < count; ++index)
         if ((RendererName(index) == "software") == softwareFirst) order.push_back(index);
@@ -92,10 +91,13 @@ std::vector<int> RendererOrder(std::string* error) {
 }
 
 // GL renderers need a GL window of their context version, and SDL remakes any other window as
-// one (a second window, a flicker); so the attributes are set before the window is made.
+// one (a second window, a flicker); so the attributes are set before the window is made. Where
+// the window has no software image of its own, the software renderer's picture is shown through
+// a GL renderer too, so its window is a GL window as well.
 Uint32 PrepareWindowFor(int index) {
     std::string name = RendererName(index);
-    if (name.rfind("opengl", 0) != 0) return 0;
+    bool gl = name.rfind("opengl", 0) == 0;
+    if (!gl) return name == "software" && !VideoDriverShowsSoftwareImage() ? SDL_WINDOW_OPENGL : 0;
     SDL_GL_ResetAttributes();
     if (name == "opengles2") {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
