@@ -14,6 +14,6 @@ for program in "$build"/tests/fuzz/*_fuzz; do
     corpus="$build/corpus/$name"
     mkdir -p "$corpus"
     echo "== $name for ${seconds}s"
-    "$program" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "$here/${name}_seeds"
+    "$program" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$corpus/" "$corpus" "$here/${name}_seeds"
 done
 [ "$found" = 1 ] || echo "no fuzz targets built"
