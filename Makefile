@@ -9,9 +9,10 @@ PREFIX ?= /usr/local
 run: build
 	./build/brisk2d-game
 
+# The sanitizer pass runs on the software renderer only: LeakSanitizer dies inside Mesa's GL threads.
 test: build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E EndToEnd
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E 'EndToEnd|^opengl'
 
 # The effect viewer on one effect file: Space plays it again, saving the file reloads it.
 FILE ?= data/effects/smash.json
