@@ -157,23 +157,34 @@ static void BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
 }
 
 bool PrepareImage(SDL_RWops* source, PreparedImage* out) {
-    *out = {nullptr, false, {0, 0, 0, 0}};
-    if (source == nullptr) return false;
+    *out = {nullptr, false, {0, 0, 0, 0}, ""};
+    if (source == nullptr) {
+        out->failure = SDL_GetError();
+        return false;
+    }
     int64_t width = 0, height = 0;
     if (PeekPngSize(source, &width, &height) && width * height > imagePixelLimit) {
         SDL_RWclose(source);
+        out->failure = "too large";
         return false;
     }
     SDL_Surface* loaded = IMG_Load_RW(source, 1);
-    if (loaded == nullptr) return false;
+    if (loaded == nullptr) {
+        out->failure = IMG_GetError();
+        return false;
+    }
     if (loaded->w <= 0 || loaded->h <= 0 || int64_t{loaded->w} * loaded->h > imagePixelLimit) {
         SDL_FreeSurface(loaded);
+        out->failure = "too large";
         return false;
     }
     bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded);
     SDL_Surface* pixels = ToArgb(loaded);
     SDL_FreeSurface(loaded);
-    if (pixels == nullptr) return false;
+    if (pixels == nullptr) {
+        out->failure = SDL_GetError();
+        return false;
+    }
     TexelMask mask{pixels->w, pixels->h, (pixels->w + 63) / 64, {}};
     mask.bits.assign(static_cast<size_t>(mask.words) * pixels->h, 0);
     ScanTexels(pixels, !hasAlpha, &mask, out);

@@ -43,6 +43,7 @@ struct PreparedImage {
     SDL_Surface* pixels;                // owned by whoever holds the record; null when it failed
     bool opaque;                        // every texel fully opaque
     SDL_Rect visible;                   // texels with any alpha, plus a one-texel margin
+    std::string failure;                // why not, when pixels is null: one line, no file name
 };
 bool PrepareImage(SDL_RWops* source, PreparedImage* out);   // closes the source; false if unusable
 bool PrepareImageFile(const std::string& path, PreparedImage* out);
@@ -54,6 +55,7 @@ struct PreparedSound {
     int frequency;
     Uint16 format;
     int channels;
+    std::string failure;                // why not, when samples is null: one line, no file name
 };
 bool IsPreparableSound(const std::string& path);
 bool DecodeSoundFile(const std::string& path, PreparedSound* out);

@@ -72,8 +72,8 @@ static void PreparationWorker() {
         if (entry.state != PreparationEntry::Queued) continue;      // a load took it first
         entry.state = PreparationEntry::Working;
         hold.unlock();
-        PreparedImage image = {nullptr, false, {0, 0, 0, 0}};
-        PreparedSound samples = {nullptr, 0, 0, 0, 0};
+        PreparedImage image = {nullptr, false, {0, 0, 0, 0}, ""};
+        PreparedSound samples = {nullptr, 0, 0, 0, 0, ""};
         bool succeeded = Prepare(path, entry.sound, &image, &samples);
         hold.lock();
         entry.image = image;
@@ -94,7 +94,7 @@ void StartPreparation() {
         bool sound = IsPreparableSound(path);
         if (!file.is_regular_file(error) || (!sound && !IsPreparableImage(path))) continue;
         found.push_back({file.file_size(error), path});
-        preparations[path] = {sound, PreparationEntry::Queued, false, {nullptr, false, {0, 0, 0, 0}}, {nullptr, 0, 0, 0, 0}};
+        preparations[path] = {sound, PreparationEntry::Queued, false, {nullptr, false, {0, 0, 0, 0}, ""}, {nullptr, 0, 0, 0, 0, ""}};
     }
     if (found.empty()) return;
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -166,16 +166,16 @@ bool TakeAnyFinishedImage(std::string* path, PreparedImage* out) {
 }
 
 PreparedResult TakePreparedImage(const std::string& path, PreparedImage* out) {
-    PreparedSound unused = {nullptr, 0, 0, 0, 0};
-    *out = {nullptr, false, {0, 0, 0, 0}};
+    PreparedSound unused = {nullptr, 0, 0, 0, 0, ""};
+    *out = {nullptr, false, {0, 0, 0, 0}, ""};
     return Take(path, out, &unused);
 }
 
 // A sound comes in the mixer's format (converted here if the worker could not yet).
 PreparedResult TakePreparedSound(const std::string& path, PreparedSound* out, int frequency, Uint16 format,
                                  int channels) {
-    PreparedImage unused = {nullptr, false, {0, 0, 0, 0}};
-    *out = {nullptr, 0, 0, 0, 0};
+    PreparedImage unused = {nullptr, false, {0, 0, 0, 0}, ""};
+    *out = {nullptr, 0, 0, 0, 0, ""};
     PreparedResult result = Take(path, &unused, out);
     if (result == PreparedResult::Ready && !ConvertSound(out, frequency, format, channels)) return PreparedResult::Failed;
     return result;

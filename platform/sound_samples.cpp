@@ -22,7 +22,10 @@ bool IsPreparableSound(const std::string& path) { return EndsWith(path, ".mp3") 
 static bool DecodeMp3(const std::string& path, PreparedSound* out) {
     int error = MPG123_OK;
     mpg123_handle* decoder = mpg123_new(nullptr, &error);
-    if (decoder == nullptr) return false;
+    if (decoder == nullptr) {
+        out->failure = mpg123_plain_strerror(error);
+        return false;
+    }
     mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     mpg123_format_none(decoder);
     const long* rates = nullptr;
@@ -34,6 +37,7 @@ static bool DecodeMp3(const std::string& path, PreparedSound* out) {
     int channels = 0, encoding = 0;
     bool ok = mpg123_open(decoder, path.c_str()) == MPG123_OK &&
               mpg123_getformat(decoder, &rate, &channels, &encoding) == MPG123_OK;
+    if (!ok) out->failure = mpg123_strerror(decoder);
     Uint8* samples = nullptr;
     size_t length = 0, capacity = 0;
     while (ok) {
@@ -54,30 +58,40 @@ static bool DecodeMp3(const std::string& path, PreparedSound* out) {
             int newChannels = 0, newEncoding = 0;
             mpg123_getformat(decoder, &newRate, &newChannels, &newEncoding);
             ok = newRate == rate && newChannels == channels;
+            if (!ok) out->failure = "the format changes midway";
         } else if (result != MPG123_OK) {
             ok = false;
+            out->failure = mpg123_strerror(decoder);
         }
     }
     mpg123_close(decoder);
     mpg123_delete(decoder);
     if (!ok || length == 0) {
         SDL_free(samples);
+        if (out->failure.empty()) out->failure = "no sound in it";
         return false;
     }
-    *out = {samples, static_cast<Uint32>(length), static_cast<int>(rate), AUDIO_S16SYS, channels};
+    *out = {samples, static_cast<Uint32>(length), static_cast<int>(rate), AUDIO_S16SYS, channels, ""};
     return true;
 }
 
 bool DecodeSoundFile(const std::string& path, PreparedSound* out) {
-    *out = {nullptr, 0, 0, 0, 0};
+    *out = {nullptr, 0, 0, 0, 0, ""};
     if (EndsWith(path, ".mp3")) return DecodeMp3(path, out);
-    if (!EndsWith(path, ".wav")) return false;
+    if (!EndsWith(path, ".wav")) {
+        out->failure = "not an MP3 or WAV file";
+        return false;
+    }
     SDL_AudioSpec spec;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &samples, &length) == nullptr) return false;
+    if (SDL_LoadWAV(path.c_str(), &spec, &samples, &length) == nullptr) {
+        out->failure = SDL_GetError();
+        return false;
+    }
     // The mixer frees a chunk's samples with SDL_free; SDL_LoadWAV's buffer is such a one.
-    *out = {samples, length, spec.freq, spec.format, spec.channels};
+    *out = {samples, length, spec.freq, spec.format, spec.channels, ""};
+    if (length == 0) out->failure = "no sound in it";
     return length > 0;
 }
 
@@ -94,9 +108,9 @@ bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channe
     SDL_free(sound->samples);
     if (!ok) {
         SDL_free(converted);
-        *sound = {nullptr, 0, 0, 0, 0};
+        *sound = {nullptr, 0, 0, 0, 0, std::string("cannot convert it: ") + SDL_GetError()};
         return false;
     }
-    *sound = {converted, static_cast<Uint32>(available), frequency, format, channels};
+    *sound = {converted, static_cast<Uint32>(available), frequency, format, channels, ""};
     return true;
 }
