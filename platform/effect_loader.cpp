@@ -5,7 +5,6 @@
 // Sizes are checked before anything is allocated, and a PNG's stated width and height before it
 // is decoded, so a damaged or hostile file costs at most the limits in effect_loader.h.
 #include "platform/effect_loader.h"
-#include <SDL_image.h>
 #include <cstring>
 #include <map>
 #include "platform/internal.h"
@@ -70,12 +69,13 @@ bool CheckPngHeader(const std::vector<char>& bytes, std::string* fault) {
 SDL_Texture* DecodeImage(const std::vector<char>& bytes, int* width, int* height, std::string* fault) {
     if (!CheckPngHeader(bytes, fault)) return nullptr;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr;
-    SDL_Surface* pixels = decoded != nullptr ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    SDL_FreeSurface(decoded);
+    std::string reason = SDL_GetError();
+    bool hasAlpha = false;
+    SDL_Surface* pixels = stream != nullptr ? DecodePng(stream, &hasAlpha, &reason) : nullptr;
+    if (stream != nullptr) SDL_RWclose(stream);
     SDL_Texture* texture = pixels != nullptr ? SDL_CreateTextureFromSurface(platformRenderer, pixels) : nullptr;
     if (texture == nullptr) {
-        std::string reason = SDL_GetError();
+        if (pixels != nullptr) reason = SDL_GetError();
         for (char& c : reason)
             if (c == '\n' || c == '\r') c = ' ';
         *fault = "cannot be decoded (" + reason + ")";

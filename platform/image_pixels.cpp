@@ -1,12 +1,14 @@
 // image_pixels.cpp - turns an image file's bytes into the pixels a texture is made from: decoded
-// (PNG, or any SDL_image format), converted to ARGB8888, an image without alpha keyed on
-// (255, 0, 255), fully transparent texels coloured like their nearest visible neighbours (so
-// bilinear filtering at a sprite's edge blends towards the sprite's own colour instead of a dark
-// fringe), and the opacity and visible bounds found. Needs no window or renderer, so it runs on
-// the preparation threads and under the fuzzer.
+// (PNG through libpng straight into ARGB8888, any other SDL_image format through SDL), an image
+// without alpha keyed on (255, 0, 255), fully transparent texels coloured like their nearest
+// visible neighbours (so bilinear filtering at a sprite's edge blends towards the sprite's own
+// colour instead of a dark fringe), and the opacity and visible bounds found. Needs no window or
+// renderer, so it runs on the preparation threads and under the fuzzer.
 #include <SDL_image.h>
+#include <png.h>
 #include <algorithm>
 #include <bit>
+#include <csetjmp>
 #include <cstdint>
 #include <vector>
 #include "platform/platform.h"
@@ -15,24 +17,88 @@
 constexpr int64_t imagePixelLimit = 8192LL * 8192;   // larger images are refused before decoding
 constexpr Uint32 keyColour = 0x00FF00FFu;            // (255, 0, 255) in ARGB8888, alpha 0
 
-// Width and height from a PNG header, or false when the bytes are not a PNG.
-static bool PeekPngSize(SDL_RWops* source, int64_t* width, int64_t* height) {
+// What libpng's callbacks reach while one PNG decodes.
+struct PngReading {
+    SDL_RWops* source;
+    std::string* failure;                           // libpng's complaint, instead of its stderr line
+    std::string warning;                            // the last warning: often says why the error came
+    jmp_buf escape;                                 // where a decode error lands
+};
+
+static void PngRead(png_structp png, png_bytep into, size_t length) {
+    PngReading* reading = static_cast<PngReading*>(png_get_io_ptr(png));
+    if (SDL_RWread(reading->source, into, 1, length) != length) png_error(png, "the file ends early");
+}
+
+static void PngError(png_structp png, png_const_charp message) {
+    PngReading* reading = static_cast<PngReading*>(png_get_error_ptr(png));
+    *reading->failure = message;
+    if (!reading->warning.empty()) *reading->failure += " (" + reading->warning + ")";
+    longjmp(reading->escape, 1);
+}
+
+// Damaged extras are skipped quietly; the last complaint is kept in case an error follows.
+static void PngWarning(png_structp png, png_const_charp message) {
+    static_cast<PngReading*>(png_get_error_ptr(png))->warning = message;
+}
+
+// Decodes a PNG into a new ARGB8888 surface in one pass: palettes, grey, 16-bit channels and
+// transparency chunks are expanded by libpng on the way. hasAlpha: the file has an alpha
+// channel or a transparency chunk. Null with *failure set when the image is unusable.
+SDL_Surface* DecodePng(SDL_RWops* source, bool* hasAlpha, std::string* failure) {
+    PngReading reading{source, failure, {}, {}};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading, PngError, PngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        *failure = "out of memory";
+        return nullptr;
+    }
+    SDL_Surface* volatile pixels = nullptr;
+    std::vector<png_bytep> rows;
+    if (setjmp(reading.escape) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        SDL_FreeSurface(pixels);
+        return nullptr;
+    }
+    png_set_read_fn(png, &reading, PngRead);
+        png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (int64_t{width} * height > imagePixelLimit) png_error(png, "more than 64 megapixels");
+    int colourType = png_get_color_type(png, info);
+    *hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_set_expand(png);                            // palette and low-bit grey to 8-bit, tRNS to alpha
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);                               // B, G, R, A in memory: ARGB8888 as a 32-bit word
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER); // opaque alpha where the file has none
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t{width} * 4) png_error(png, "unexpected pixel layout");
+    pixels = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32,
+                                            SDL_PIXELFORMAT_ARGB8888);
+    if (pixels == nullptr) png_error(png, "out of memory");
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = static_cast<png_bytep>(pixels->pixels) + static_cast<size_t>(y) * pixels->pitch;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
+}
+
+// True when the bytes ahead start with the PNG signature; the source stays where it was.
+static bool IsPng(SDL_RWops* source) {
     static const Uint8 signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Uint8 header[24];
+    Uint8 header[8];
     Sint64 start = SDL_RWtell(source);
     size_t read = SDL_RWread(source, header, 1, sizeof header);
     SDL_RWseek(source, start, RW_SEEK_SET);
-    if (read != sizeof header || SDL_memcmp(header, signature, 8) != 0) return false;
-    auto bigEndian = [&](int at) {
-        return (int64_t{header[at]} << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
-    };
-    *width = bigEndian(16);
-    *height = bigEndian(20);
-    return true;
+    return read == sizeof header && SDL_memcmp(header, signature, 8) == 0;
 }
 
-// Copies the decoded surface into a new ARGB8888 one. The common PNG layouts (RGBA, RGB without
-// a colour key) are swizzled directly; everything else goes through SDL's own conversion.
+// Copies the decoded surface into a new ARGB8888 one. The common layouts (RGBA, RGB without a
+// colour key) are swizzled directly; everything else goes through SDL's own conversion.
 static SDL_Surface* ToArgb(SDL_Surface* loaded) {
     Uint32 format = loaded->format->format;
     bool direct = !SDL_HasColorKey(loaded) &&
@@ -156,35 +222,36 @@ static void BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
     }
 }
 
+// Any other format through SDL_image, then converted; the common layouts are swizzled directly.
+static SDL_Surface* DecodeOther(SDL_RWops* source, bool* hasAlpha, std::string* failure) {
+    SDL_Surface* loaded = IMG_Load_RW(source, 0);
+    if (loaded == nullptr) {
+        *failure = IMG_GetError();
+        return nullptr;
+    }
+    SDL_Surface* pixels = nullptr;
+    if (loaded->w <= 0 || loaded->h <= 0 || int64_t{loaded->w} * loaded->h > imagePixelLimit) {
+        *failure = "more than 64 megapixels";
+    } else {
+        *hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded);
+        pixels = ToArgb(loaded);
+        if (pixels == nullptr) *failure = SDL_GetError();
+    }
+    SDL_FreeSurface(loaded);
+    return pixels;
+}
+
 bool PrepareImage(SDL_RWops* source, PreparedImage* out) {
     *out = {nullptr, false, {0, 0, 0, 0}, ""};
     if (source == nullptr) {
         out->failure = SDL_GetError();
         return false;
     }
-    int64_t width = 0, height = 0;
-    if (PeekPngSize(source, &width, &height) && width * height > imagePixelLimit) {
-        SDL_RWclose(source);
-        out->failure = "too large";
-        return false;
-    }
-    SDL_Surface* loaded = IMG_Load_RW(source, 1);
-    if (loaded == nullptr) {
-        out->failure = IMG_GetError();
-        return false;
-    }
-    if (loaded->w <= 0 || loaded->h <= 0 || int64_t{loaded->w} * loaded->h > imagePixelLimit) {
-        SDL_FreeSurface(loaded);
-        out->failure = "too large";
-        return false;
-    }
-    bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded);
-    SDL_Surface* pixels = ToArgb(loaded);
-    SDL_FreeSurface(loaded);
-    if (pixels == nullptr) {
-        out->failure = SDL_GetError();
-        return false;
-    }
+    bool hasAlpha = false;
+    SDL_Surface* pixels = IsPng(source) ? DecodePng(source, &hasAlpha, &out->failure)
+                                        : DecodeOther(source, &hasAlpha, &out->failure);
+    SDL_RWclose(source);
+    if (pixels == nullptr) return false;
     TexelMask mask{pixels->w, pixels->h, (pixels->w + 63) / 64, {}};
     mask.bits.assign(static_cast<size_t>(mask.words) * pixels->h, 0);
     ScanTexels(pixels, !hasAlpha, &mask, out);

@@ -47,6 +47,9 @@ struct PreparedImage {
 };
 bool PrepareImage(SDL_RWops* source, PreparedImage* out);   // closes the source; false if unusable
 bool PrepareImageFile(const std::string& path, PreparedImage* out);
+// A PNG decoded straight into a new ARGB8888 surface (libpng says nothing on stderr); null with
+// *failure set when unusable. hasAlpha: the file has an alpha channel or a transparency chunk.
+SDL_Surface* DecodePng(SDL_RWops* source, bool* hasAlpha, std::string* failure);
 
 // A sound decoded whole (sound_samples.cpp): MP3 and WAV files only.
 struct PreparedSound {

@@ -9,7 +9,7 @@ set -eu
 
 packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libmpg123-dev libx11-dev libxtst-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libmpg123-dev libpng-dev libx11-dev libxtst-dev
   fonts-noto-cjk
   nlohmann-json3-dev
   googletest libgtest-dev
