@@ -10,7 +10,7 @@
 # interval median, p99 and maximum, the longest interval where each scene first appears, the
 # process CPU per charge frame and the peak resident set. With a second program (say, a build of
 # an older commit) the runs of the two alternate, so both meet the same machine load.
-# Figures only: it never fails on a figure.
+# Figures only: it never fails on a figure. PLAY_BENCH_KEEP=DIR keeps the probe's records there.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 games=()
@@ -43,12 +43,15 @@ waitForScene() {
 
 # Launches a program with the probe from its own checkout (where its data/ is); sets gamePid.
 launch() {
-    local game=$1 out=$2 root offset
+    local game=$1 out=$2 root offset timer score
     root=$(dirname "$(dirname "$game")")
     offset=$(nm "$game" | awk '$3 == "currentScene" { print $1 }')
+    timer=$(nm "$game" | awk '$3 == "chargeTimer" { print $1 }')
+    score=$(nm "$game" | awk '$3 == "score" { print $1 }')
     rm -f "$out" "$out.first" "$out.scene"
     cd "$root"
     BRISK_PROBE_OUT=$out BRISK_PROBE_T0=${EPOCHREALTIME/./}000 BRISK_PROBE_SCENE_OFFSET=$offset \
+        BRISK_PROBE_TIMER_OFFSET=$timer BRISK_PROBE_SCORE_OFFSET=$score \
         LD_PRELOAD=$probe "$game" >"$out.log" 2>&1 &
     gamePid=$!
     cd - >/dev/null
@@ -93,6 +96,7 @@ for ((k = 1; k <= rounds; k++)); do
     for g in "${!games[@]}"; do gameOnce "${games[$g]}" "$results/game-$g-$k"; done
 done
 
+[ -n "${PLAY_BENCH_KEEP:-}" ] && mkdir -p "$PLAY_BENCH_KEEP" && cp "$results"/* "$PLAY_BENCH_KEEP"/
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) (shared: figures are noisy)"
 for g in "${!games[@]}"; do
     python3 "$here/play_report.py" "${games[$g]}" "$results/start-$g-"* -- "$results/game-$g-"*

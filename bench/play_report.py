@@ -21,8 +21,10 @@ def Read(path):
             name, began, ended = rest.split("|")
             record["calls"].append((name, float(began), float(ended)))
         elif kind == "frame":
-            presented, cpu, made, scene = rest.split()
-            record["frames"].append((float(presented), float(cpu), int(made), int(scene)))
+            fields = rest.split() + ["1", "0"]          # older records lack countdown and score
+            presented, cpu, made, scene, countdown, score = fields[:6]
+            record["frames"].append((float(presented), float(cpu), int(made), int(scene), float(countdown),
+                                     int(score)))
     return record
 
 
@@ -45,13 +47,13 @@ def Moments(frames):
     charge = FirstFrame(frames, lambda f: f[3] == 8)
     if charge is not None:
         moments.append(("first Z (charge)", charge))
-        wind = FirstFrame(frames, lambda f: f[3] == 8 and f[2] > 0, charge + 1)
+        wind = FirstFrame(frames, lambda f: f[3] == 8 and f[4] <= 0, charge + 1)
         if wind is not None:
             moments.append(("wind first shown", wind))
     brk = FirstFrame(frames, lambda f: f[3] == 5)
     if brk is not None:
         moments.append(("first break", brk))
-        smash = FirstFrame(frames, lambda f: f[3] == 5 and f[2] > 0, brk + 1)
+        smash = FirstFrame(frames, lambda f, s=frames[brk][5]: f[3] == 5 and f[5] > s, brk + 1)
         if smash is not None:
             moments.append(("first smash", smash))
     for scene, name in ((4, "result screen"), (7, "score screen")):

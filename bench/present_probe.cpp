@@ -5,9 +5,11 @@
 //   BRISK_PROBE_OUT           where to write the record (also OUT.scene and OUT.first)
 //   BRISK_PROBE_T0            the launch time, CLOCK_REALTIME nanoseconds, taken by the script
 //   BRISK_PROBE_SCENE_OFFSET  the offset of currentScene in the executable (hex, from nm)
+//   BRISK_PROBE_TIMER_OFFSET  the same for chargeTimer (the countdown; the wind shows at 0)
+//   BRISK_PROBE_SCORE_OFFSET  the same for score (it grows at each smash)
 //
 // A frame line: present time (ms since launch), process CPU (ms), textures made since the last
-// present, the scene drawn. A call line: its name, and when it began and ended (ms since launch).
+// present, the scene drawn, the countdown and the score. A call line: its name, and when it began and ended (ms since launch).
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
@@ -28,6 +30,8 @@ struct FrameRecord {
     double processCpu;                          // ms of CPU, all threads
     int texturesMade;                           // since the previous present
     int scene;
+    float countdown;
+    int score;
 };
 
 struct CallRecord {
@@ -40,6 +44,8 @@ std::vector<CallRecord> calls;
 int texturesMade = 0;
 int lastScene = -1;
 const int* sceneVariable = nullptr;
+const float* countdownVariable = nullptr;
+const int* scoreVariable = nullptr;
 long long launchNanoseconds = 0;
 std::string outPath;
 
@@ -70,6 +76,8 @@ void Begin() {
     const char* out = std::getenv("BRISK_PROBE_OUT");
     const char* t0 = std::getenv("BRISK_PROBE_T0");
     const char* offset = std::getenv("BRISK_PROBE_SCENE_OFFSET");
+    const char* timerOffset = std::getenv("BRISK_PROBE_TIMER_OFFSET");
+    const char* scoreOffset = std::getenv("BRISK_PROBE_SCORE_OFFSET");
     if (out == nullptr) return;
     outPath = out;
     launchNanoseconds = t0 != nullptr ? std::atoll(t0) : static_cast<long long>(Now(CLOCK_REALTIME));
@@ -83,6 +91,10 @@ void Begin() {
             return 1;
         }, &base);
         sceneVariable = reinterpret_cast<const int*>(base + std::strtoull(offset, nullptr, 16));
+        if (timerOffset != nullptr && *timerOffset != '\0')
+            countdownVariable = reinterpret_cast<const float*>(base + std::strtoull(timerOffset, nullptr, 16));
+        if (scoreOffset != nullptr && *scoreOffset != '\0')
+            scoreVariable = reinterpret_cast<const int*>(base + std::strtoull(scoreOffset, nullptr, 16));
     }
 }
 
@@ -100,7 +112,8 @@ void End() {
     std::fprintf(out, "peak_kib %ld\n", peakKib);
     for (const CallRecord& call : calls) std::fprintf(out, "call %s|%.3f|%.3f\n", call.name, call.began, call.ended);
     for (const FrameRecord& frame : frames)
-        std::fprintf(out, "frame %.3f %.3f %d %d\n", frame.presented, frame.processCpu, frame.texturesMade, frame.scene);
+        std::fprintf(out, "frame %.3f %.3f %d %d %.1f %d\n", frame.presented, frame.processCpu, frame.texturesMade,
+                     frame.scene, frame.countdown, frame.score);
     std::fclose(out);
 }
 
@@ -128,7 +141,9 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
     real(renderer);
     if (outPath.empty()) return;
     int scene = sceneVariable != nullptr ? *sceneVariable : -1;
-    frames.push_back({SinceLaunch(), Now(CLOCK_PROCESS_CPUTIME_ID) / 1e6, texturesMade, scene});
+    float countdown = countdownVariable != nullptr ? *countdownVariable : 0.0f;
+    int score = scoreVariable != nullptr ? *scoreVariable : 0;
+    frames.push_back({SinceLaunch(), Now(CLOCK_PROCESS_CPUTIME_ID) / 1e6, texturesMade, scene, countdown, score});
     texturesMade = 0;
     if (frames.size() == 1) WriteSmallFile(outPath + ".first", std::to_string(frames[0].presented) + "\n");
     if (scene != lastScene) WriteSmallFile(outPath + ".scene", std::to_string(scene) + "\n");

@@ -5,6 +5,8 @@
 // any monitor shows the whole picture and the game always sees exactly 1920x1080. Vsync is off:
 // the frame loop paces itself, and a present that also waited for the display's refresh would
 // beat against the loop's 16/17 ms schedule and drop frames.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <time.h>
@@ -127,8 +129,29 @@ static bool FindExactMode(SDL_DisplayMode* mode) {
     return true;
 }
 
+// True on an X server where no window manager runs: none has announced itself on the root
+// window. Nobody acts on a full-screen request there, and SDL waits 100 ms for an answer.
+static bool X11WithoutWindowManager() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(platformWindow, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* display = info.info.x11.display;
+    Atom announcement = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (announcement == None) return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* value = nullptr;
+    bool announced = XGetWindowProperty(display, DefaultRootWindow(display), announcement, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &remaining, &value) == Success &&
+                     type == XA_WINDOW && count == 1;
+    if (value != nullptr) XFree(value);
+    return !announced;
+}
+
 // Opens the window hidden, with the flags its renderer needs, picks its full-screen kind, then
-// shows it. Desktop full screen starts out covering the whole display, so it fills the screen
+// shows it. Where no window manager runs, a window already covering the display in the wanted
+// mode is the full-screen picture as it is, and is shown without the request. Desktop full screen starts out covering the whole display, so it fills the screen
 // even where no window manager acts on the full-screen request. A Wayland client cannot switch
 // the display's mode: the compositor gives the full-screen size, and the present scales to it.
 static bool OpenWindow(Uint32 flags) {
@@ -144,7 +167,10 @@ static bool OpenWindow(Uint32 flags) {
     if (platformWindow == nullptr) return false;
     SetWindowIconFromData();
     if (exact) SDL_SetWindowDisplayMode(platformWindow, &mode);
-    if (!settings.windowed)
+    SDL_Rect display;
+    bool coversDisplay = SDL_GetDisplayBounds(0, &display) == 0 && (exact ? mode.w : place.w) == display.w &&
+                         (exact ? mode.h : place.h) == display.h;
+    if (!settings.windowed && !(coversDisplay && X11WithoutWindowManager()))
         SDL_SetWindowFullscreen(platformWindow, exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(platformWindow);
     return true;

@@ -64,9 +64,21 @@ static bool Prepare(const std::string& path, bool sound, PreparedImage* image, P
     return ConvertSound(samples, frequency, format, channels);
 }
 
+// Images finished and not yet taken: each holds a whole copy of its pixels until its texture is
+// made, so the workers wait while a few are waiting rather than hold the whole directory at once.
+static int ImagesWaiting() {
+    int waiting = 0;
+    for (const auto& [path, entry] : preparations)
+        waiting += !entry.sound && entry.state == PreparationEntry::Done && entry.image.pixels != nullptr;
+    return waiting;
+}
+
 static void PreparationWorker() {
+    constexpr int imagesWaitingLimit = 2;
     std::unique_lock<std::mutex> hold(preparationLock);
-    while (!preparationStopping && nextPreparation < preparationOrder.size()) {
+    for (;;) {
+        preparationChanged.wait(hold, [] { return preparationStopping || ImagesWaiting() < imagesWaitingLimit; });
+        if (preparationStopping || nextPreparation >= preparationOrder.size()) break;
         const std::string path = preparationOrder[nextPreparation++];
         PreparationEntry& entry = preparations[path];
         if (entry.state != PreparationEntry::Queued) continue;      // a load took it first
@@ -113,6 +125,7 @@ void EndPreparation() {
         std::lock_guard<std::mutex> hold(preparationLock);
         preparationStopping = true;
     }
+    preparationChanged.notify_all();
     for (std::thread& worker : preparationWorkers) worker.join();
     preparationWorkers.clear();
     for (auto& [path, entry] : preparations) FreePrepared(&entry);
@@ -148,6 +161,7 @@ static PreparedResult Take(const std::string& path, PreparedImage* image, Prepar
     *samples = entry.samples;
     entry.image.pixels = nullptr;
     entry.samples.samples = nullptr;
+    preparationChanged.notify_all();            // a worker may be waiting for room
     return entry.succeeded ? PreparedResult::Ready : PreparedResult::Failed;
 }
 
@@ -160,6 +174,7 @@ bool TakeAnyFinishedImage(std::string* path, PreparedImage* out) {
         *path = file;
         *out = entry.image;
         entry.image.pixels = nullptr;
+        preparationChanged.notify_all();
         return true;
     }
     return false;
