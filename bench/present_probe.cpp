@@ -138,7 +138,11 @@ extern "C" {
 
 void SDL_RenderPresent(SDL_Renderer* renderer) {
     static auto real = Real(&SDL_RenderPresent, "SDL_RenderPresent");
-    real(renderer);
+    if (frames.empty()) {
+        Timed("SDL_RenderPresent", [&](SDL_Renderer* r) { real(r); return 0; }, renderer);
+    } else {
+        real(renderer);
+    }
     if (outPath.empty()) return;
     int scene = sceneVariable != nullptr ? *sceneVariable : -1;
     float countdown = countdownVariable != nullptr ? *countdownVariable : 0.0f;
@@ -226,6 +230,24 @@ TTF_Font* TTF_OpenFont(const char* file, int size) {
 FcPattern* FcFontMatch(FcConfig* config, FcPattern* pattern, FcResult* result) {
     static auto real = Real(&FcFontMatch, "FcFontMatch");
     return Timed("FcFontMatch", real, config, pattern, result);
+}
+
+// Draws are queued and run when the target changes: before the first present, this is where
+// the first frame is drawn.
+int SDL_SetRenderTarget(SDL_Renderer* renderer, SDL_Texture* texture) {
+    static auto real = Real(&SDL_SetRenderTarget, "SDL_SetRenderTarget");
+    if (!frames.empty()) return real(renderer, texture);
+    return Timed("SDL_SetRenderTarget", real, renderer, texture);
+}
+
+SDL_Surface* TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color colour) {
+    static auto real = Real(&TTF_RenderUTF8_Blended, "TTF_RenderUTF8_Blended");
+    return Timed("TTF_RenderUTF8_Blended", real, font, text, colour);
+}
+
+FcBool FcConfigSubstitute(FcConfig* config, FcPattern* pattern, FcMatchKind kind) {
+    static auto real = Real(&FcConfigSubstitute, "FcConfigSubstitute");
+    return Timed("FcConfigSubstitute", real, config, pattern, kind);
 }
 
 int TTF_Init() {

@@ -201,6 +201,7 @@ static bool MakeRenderer(const std::vector<int>& order, std::string* reasons) {
 
 int PlatformStart() {
     if (platformRunning) return 0;
+    InstallTouchedMemoryAllocator();
     StartPreparation();                     // decoding runs beside the rest of the start
     startError.clear();
     closing = false;
@@ -219,6 +220,8 @@ int PlatformStart() {
     std::vector<int> order = RendererOrder(&reasons);
     if (order.empty()) return FailStart("cannot create a renderer", reasons.empty() ? "SDL offers none" : reasons);
     if (!MakeRenderer(order, &reasons)) return FailStart("cannot create a renderer", reasons);
+    SDL_RendererInfo made;
+    PublishTextureMemory(SDL_GetRendererInfo(platformRenderer, &made) == 0 && std::strcmp(made.name, "software") == 0);
     SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);  // its alpha is not the window's business
     SDL_SetRenderTarget(platformRenderer, backBuffer);
     if (!settings.textInputEnabled) SDL_StopTextInput();

@@ -64,11 +64,17 @@ bool IsPreparableSound(const std::string& path);
 bool DecodeSoundFile(const std::string& path, PreparedSound* out);
 bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channels); // false frees it
 
+// Big blocks touched ahead by the preparation workers, taken by SDL's allocator (touched_memory.cpp).
+void InstallTouchedMemoryAllocator();   // before SDL allocates anything on our behalf
+void OfferTouchedBlock(size_t size);    // a worker: one block of this size, every page touched
+void ReleaseTouchedBlocks();            // frees the blocks nobody took
+
 // The data directory's files prepared on worker threads from the kit's start (preparation.cpp).
 enum class PreparedResult { Ready, Failed, NotPrepared };
 void StartPreparation();                // PlatformStart, first thing
 void EndPreparation();                  // PlatformEnd and a failed start: stops and frees
 void PublishMixerFormat(int frequency, Uint16 format, int channels);
+void PublishTextureMemory(bool inProcess); // the renderer keeps texels in SDL's own allocations
 PreparedResult TakePreparedImage(const std::string& resolvedPath, PreparedImage* out);
 bool TakeAnyFinishedImage(std::string* resolvedPath, PreparedImage* out);
 bool MakeOneTextureAhead();             // images.cpp: the frame loop's wait makes textures early

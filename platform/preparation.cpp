@@ -33,6 +33,8 @@ static std::vector<std::string> preparationOrder;              // biggest file f
 static size_t nextPreparation = 0;
 static std::vector<std::thread> preparationWorkers;
 static bool preparationStopping = false;
+static bool texturesInProcessMemory = true;  // until the renderer is known: a guess worth touching for
+static bool backBufferBlockOffered = false;
 static bool mixerFormatKnown = false;
 static int mixerFrequency = 0, mixerChannels = 0;
 static Uint16 mixerFormat = 0;
@@ -54,7 +56,14 @@ static void FreePrepared(PreparationEntry* entry) {
 
 // Does one file's work, outside the lock; converts a sound only once the mixer's format is known.
 static bool Prepare(const std::string& path, bool sound, PreparedImage* image, PreparedSound* samples) {
-    if (!sound) return PrepareImageFile(path, image);
+    if (!sound) {
+        if (!PrepareImageFile(path, image)) return false;
+        std::unique_lock<std::mutex> hold(preparationLock);
+        bool touch = texturesInProcessMemory && !preparationStopping;
+        hold.unlock();
+        if (touch) OfferTouchedBlock(static_cast<size_t>(image->pixels->pitch) * image->pixels->h);
+        return true;
+    }
     if (!DecodeSoundFile(path, samples)) return false;
     std::unique_lock<std::mutex> hold(preparationLock);
     if (!mixerFormatKnown) return true;
@@ -76,6 +85,12 @@ static int ImagesWaiting() {
 static void PreparationWorker() {
     constexpr int imagesWaitingLimit = 2;
     std::unique_lock<std::mutex> hold(preparationLock);
+    if (!backBufferBlockOffered) {          // the back buffer is the first big block the start makes
+        backBufferBlockOffered = true;
+        hold.unlock();
+        OfferTouchedBlock(size_t{backBufferWidth} * backBufferHeight * 4);
+        hold.lock();
+    }
     for (;;) {
         preparationChanged.wait(hold, [] { return preparationStopping || ImagesWaiting() < imagesWaitingLimit; });
         if (preparationStopping || nextPreparation >= preparationOrder.size()) break;
@@ -133,6 +148,17 @@ void EndPreparation() {
     preparationOrder.clear();
     nextPreparation = 0;
     mixerFormatKnown = false;
+    texturesInProcessMemory = true;
+    backBufferBlockOffered = false;
+    ReleaseTouchedBlocks();
+}
+
+void PublishTextureMemory(bool inProcess) {
+    {
+        std::lock_guard<std::mutex> hold(preparationLock);
+        texturesInProcessMemory = inProcess;
+    }
+    if (!inProcess) ReleaseTouchedBlocks();
 }
 
 void PublishMixerFormat(int frequency, Uint16 format, int channels) {
