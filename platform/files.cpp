@@ -1,11 +1,13 @@
 // files.cpp - file access for the layers above: paths written with "/" or "\" (a doubled
 // separator counting as one) become the OS's paths, "data/..." is found where the game's data
 // lives, and the effect runtime's file calls.
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <vector>
 #include "platform/platform.h"
+#include "platform/internal.h"
 
 static std::map<int, FILE*> openFiles;  // file handle -> stream; handles start at 1 (0 means failed)
 static int nextFileHandle = 1;
@@ -31,22 +33,35 @@ std::string PlatformFindDataDirectory(const std::string& programPath) {
     return "";
 }
 
+// Where data/ was found, or nothing when it was found nowhere.
+struct DataPlace {
+    std::string directory;              // "data" when none was found: paths stay relative
+    bool found;
+};
+
 // Chosen on the first path resolved, which is at start-up, and kept for the run: no probing per
 // load. Without data anywhere, one line says where it was looked for and paths stay relative.
-static const std::string& DataDirectory() {
-    static const std::string directory = [] {
+static const DataPlace& FindDataPlace() {
+    static const DataPlace place = [] {
         std::error_code error;
         std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
         std::string found = PlatformFindDataDirectory(program);
-        if (!found.empty()) return found;
+        if (!found.empty()) return DataPlace{found, true};
         std::string places;
         for (const std::filesystem::path& candidate : DataCandidates(program))
             places += (places.empty() ? "" : ", ") + std::filesystem::absolute(candidate, error).string();
-        std::fprintf(stderr, "brisk2d: no data directory (looked in %s); going on without images and sounds\n",
-                     places.c_str());
-        return std::string("data");
+        std::fprintf(stderr, "%s: no data directory (looked in %s); going on without images and sounds\n",
+                     program_invocation_short_name, places.c_str());
+        return DataPlace{"data", false};
     }();
-    return directory;
+    return place;
+}
+
+static const std::string& DataDirectory() { return FindDataPlace().directory; }
+
+bool IsInMissingDataDirectory(const std::string& resolvedPath) {
+    const std::string dataPrefix = "data/";
+    return !FindDataPlace().found && resolvedPath.compare(0, dataPrefix.size(), dataPrefix) == 0;
 }
 
 // Turns both separators into "/", folds runs of them into one, and puts "data" paths where the

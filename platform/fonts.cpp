@@ -127,8 +127,13 @@ int PlatformCreateFont(const char* face, int size, int thickness, int, int, int,
     std::string file;
     int index = 0;
     if (!FindFaceFile(FromShiftJis(face), thickness >= boldThickness, &file, &index)) return -1;
+    FileStamp stamp;
+    if (IsKnownBadFile(file, &stamp)) return -1;        // failed before, unchanged since
     TTF_Font* font = TTF_OpenFontIndex(file.c_str(), size, index);
-    if (font == nullptr) return -1;
+    if (font == nullptr) {
+        RememberBadFile(file, stamp, TTF_GetError());
+        return -1;
+    }
     if (italic != 0) TTF_SetFontStyle(font, TTF_STYLE_ITALIC);
     int handle = nextFontHandle++;
     fonts[handle] = font;

@@ -65,7 +65,8 @@ bool MakeOneTextureAhead() {
 }
 
 // Makes an image handle of a file: from a texture made ahead, else from pixels prepared by a
-// worker or, failing both, prepared here. Nothing touches the disk unless the kit runs.
+// worker or, failing both, prepared here. Nothing touches the disk unless the kit runs. A file
+// that failed before and has not changed since is not read again.
 int PlatformLoadImage(const char* path, int) {
     ++imageLoadAttempts;
     if (!platformRunning || path == nullptr) return -1;
@@ -77,11 +78,20 @@ int PlatformLoadImage(const char* path, int) {
         record = ahead->second;
         madeAhead.erase(ahead);
     } else {
+        FileStamp stamp;
+        if (IsKnownBadFile(resolved, &stamp)) return -1;
         PreparedImage prepared;
         PreparedResult result = TakePreparedImage(resolved, &prepared);
         if (result == PreparedResult::NotPrepared)
             result = PrepareImageFile(resolved, &prepared) ? PreparedResult::Ready : PreparedResult::Failed;
-        if (result != PreparedResult::Ready || !MakeTexture(&prepared, &record)) return -1;
+        if (result != PreparedResult::Ready) {
+            RememberBadFile(resolved, stamp, prepared.failure);
+            return -1;
+        }
+        if (!MakeTexture(&prepared, &record)) {
+            RememberBadFile(resolved, stamp, std::string("cannot make its texture: ") + SDL_GetError());
+            return -1;
+        }
     }
     int handle = nextImageHandle++;
     images[handle] = record;

@@ -15,6 +15,7 @@ extern bool platformRunning;            // between a successful start and the en
 // Hooks between the platform's own files, called by PlatformStart / PlatformEnd.
 void StartAudio();                      // sounds.cpp: opens a device, or the silent dummy output
 void EndAudio();
+void SilenceAlsaErrors();               // quiet_alsa.cpp: libasound prints nothing of its own
 void StartInputDevices();               // devices.cpp: game controllers
 void EndInputDevices();
 void HandleDeviceEvent(const SDL_Event& event); // devices.cpp: controller arrivals and removals
@@ -87,3 +88,18 @@ std::vector<int> RendererOrder(std::string* error);
 std::string RendererName(int index);
 Uint32 PrepareWindowFor(int index);
 bool VideoDriverShowsSoftwareImage();   // the window holds its own image (X11, offscreen)
+
+// load_failures.cpp: the loaders ask before reading a file, and tell when it could not be loaded.
+struct FileStamp {
+    int error;                          // errno of stat, 0 when the file is there
+    int64_t size;
+    int64_t modifiedNanoseconds;
+};
+// Stamps the file; true when it failed before with this same stamp (it would fail again).
+bool IsKnownBadFile(const std::string& file, FileStamp* stamp);
+// Remembers the failure under the stamp taken before the load; names the file and why on stderr
+// the first time (why: the loader's reason, used when the file is there).
+void RememberBadFile(const std::string& file, const FileStamp& stamp, const std::string& why);
+int PlatformKnownBadAnswers();          // tries answered without reading the file (for tests)
+// files.cpp: true for a path under data/ when no data directory was found at start.
+bool IsInMissingDataDirectory(const std::string& resolvedPath);

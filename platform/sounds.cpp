@@ -6,7 +6,10 @@
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <map>
+#include <string>
 #include "platform/platform.h"
 #include "platform/internal.h"
 
@@ -33,15 +36,21 @@ static bool OpenMixer() {
     return false;
 }
 
-// Opens the default audio device, or SDL's dummy output when there is none.
+// Opens the default audio device, or SDL's dummy output when there is none; then one line says
+// why nothing will be heard.
 void StartAudio() {
     if (audioOpen) return;
+    SilenceAlsaErrors();
     Mix_Init(MIX_INIT_MP3);
     audioOpen = OpenMixer();
     if (!audioOpen) {
+        std::string why = SDL_GetError();
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         audioOpen = OpenMixer();
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        if (audioOpen)
+            std::fprintf(stderr, "%s: no audio device (%s); playing silently\n", program_invocation_short_name,
+                         why.c_str());
     }
     if (!audioOpen) return;
     int frequency = 0, channels = 0;
@@ -70,18 +79,22 @@ static SoundRecord* FindSoundRecord(int sound) {
 }
 
 // The decoded sound: prepared already when it is one of the data directory's (the chunk then takes
-// over the prepared samples), else decoded by the mixer here.
-static Mix_Chunk* LoadChunk(const std::string& resolved) {
+// over the prepared samples), else decoded by the mixer here. Null, with why, when it cannot be.
+static Mix_Chunk* LoadChunk(const std::string& resolved, std::string* why) {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
     PreparedSound prepared;
     PreparedResult result = TakePreparedSound(resolved, &prepared, frequency, format, channels);
-    if (result == PreparedResult::NotPrepared) return Mix_LoadWAV(resolved.c_str());
-    // A file our decoder could not read is left to the mixer's own decoders.
-    if (result == PreparedResult::Failed) return Mix_LoadWAV(resolved.c_str());
+    if (result != PreparedResult::Ready) {
+        // A file our decoder could not read is left to the mixer's own decoders, which have the last word.
+        Mix_Chunk* chunk = Mix_LoadWAV(resolved.c_str());
+        if (chunk == nullptr) *why = *Mix_GetError() != '\0' ? Mix_GetError() : prepared.failure;
+        return chunk;
+    }
     Mix_Chunk* chunk = Mix_QuickLoad_RAW(prepared.samples, prepared.length);
     if (chunk == nullptr) {
+        *why = Mix_GetError();
         SDL_free(prepared.samples);
         return nullptr;
     }
@@ -96,8 +109,15 @@ int PlatformLoadSound(const char* path, int bufferCount, int) {
     constexpr int channelLimit = 256, bufferLimit = 16;
     int buffers = std::clamp(bufferCount, 1, bufferLimit);
     if (channelsInUse + buffers > channelLimit) return -1;
-    Mix_Chunk* chunk = LoadChunk(PlatformResolvePath(path));
-    if (chunk == nullptr) return -1;
+    std::string resolved = PlatformResolvePath(path);
+    FileStamp stamp;
+    if (IsKnownBadFile(resolved, &stamp)) return -1;    // failed before, unchanged since
+    std::string why;
+    Mix_Chunk* chunk = LoadChunk(resolved, &why);
+    if (chunk == nullptr) {
+        RememberBadFile(resolved, stamp, why);
+        return -1;
+    }
     int first = channelsInUse;
     channelsInUse += buffers;
     Mix_AllocateChannels(channelsInUse);

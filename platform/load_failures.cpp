@@ -1,0 +1,59 @@
+// load_failures.cpp - files that could not be loaded: one line on stderr for each, the first
+// time, and a memo that lets the loaders answer a retry of an unchanged bad file at once.
+//
+// The caches retry a failed path on every draw or play, many times a second. A file whose size
+// and modification time have not changed since it failed will fail again, so it is not read
+// again; once either changes (the file is fixed, or appears) it is loaded again. A file is named
+// once a run: if it fails again after a change, the player has already been told about it.
+// Images and sounds are loaded on worker threads too, so the memo is locked.
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include "platform/internal.h"
+
+static std::map<std::string, FileStamp> badFiles;   // file -> its stamp when it last failed
+static std::set<std::string> reportedFiles;          // files already named on stderr
+static int knownBadAnswers = 0;                      // tries answered from the memo, for tests
+static std::mutex memoLock;
+
+static bool SameStamp(const FileStamp& a, const FileStamp& b) {
+    return a.error == b.error && a.size == b.size && a.modifiedNanoseconds == b.modifiedNanoseconds;
+}
+
+// The file's size and modification time, or why it cannot be looked at.
+static FileStamp StampFile(const std::string& file) {
+    struct stat status;
+    if (stat(file.c_str(), &status) != 0) return {errno, -1, -1};
+    constexpr int64_t nanosecondsPerSecond = 1000000000;
+    return {0, static_cast<int64_t>(status.st_size),
+            static_cast<int64_t>(status.st_mtim.tv_sec) * nanosecondsPerSecond + status.st_mtim.tv_nsec};
+}
+
+bool IsKnownBadFile(const std::string& file, FileStamp* stamp) {
+    *stamp = StampFile(file);
+    std::lock_guard<std::mutex> hold(memoLock);
+    auto found = badFiles.find(file);
+    bool known = found != badFiles.end() && SameStamp(found->second, *stamp);
+    knownBadAnswers += known;
+    return known;
+}
+
+void RememberBadFile(const std::string& file, const FileStamp& stamp, const std::string& why) {
+    // Without a data directory its files are all missing; the start-up line has said so.
+    bool quiet = stamp.error != 0 && IsInMissingDataDirectory(file);
+    std::lock_guard<std::mutex> hold(memoLock);
+    badFiles[file] = stamp;
+    if (quiet || !reportedFiles.insert(file).second) return;
+    std::string reason = stamp.error != 0 ? std::strerror(stamp.error) : !why.empty() ? why : "unreadable";
+    std::fprintf(stderr, "%s: cannot load %s: %s\n", program_invocation_short_name, file.c_str(), reason.c_str());
+}
+
+int PlatformKnownBadAnswers() {
+    std::lock_guard<std::mutex> hold(memoLock);
+    return knownBadAnswers;
+}
