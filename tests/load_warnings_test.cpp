@@ -120,13 +120,6 @@ protected:
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
-    // libpng reports a damaged PNG on stderr by itself while SDL_image decodes our PNGs.
-    std::vector<std::string> OurLines() const {
-        std::vector<std::string> ours;
-        for (const std::string& line : Lines())
-            if (line.rfind("libpng error: ", 0) != 0) ours.push_back(line);
-        return ours;
-    }
     std::string AllLines() const {
         std::string all;
         for (const std::string& line : Lines()) all += line + "\n";
@@ -167,8 +160,8 @@ TEST_P(BadFiles, OneLineAndOneReadHoweverManyTries) {
     for (int attempt = 0; attempt < tries; ++attempt) ASSERT_EQ(Load(bad.path), -1) << "try " << attempt;
     EXPECT_EQ(Attempts(bad.path) - attemptsBefore, tries);
     EXPECT_EQ(PlatformKnownBadAnswers() - answersBefore, tries - 1) << "an unchanged bad file is read once";
-    ASSERT_EQ(OurLines().size(), 1u);
-    const std::string line = OurLines()[0];
+    ASSERT_EQ(Lines().size(), 1u);
+    const std::string line = Lines()[0];
     const std::string start = std::string(program_invocation_short_name) + ": cannot load " + bad.path + ": ";
     EXPECT_EQ(line.rfind(start, 0), 0u) << line;
     EXPECT_GT(line.size(), start.size()) << "a reason is given";
@@ -228,7 +221,7 @@ TEST_P(ChangedFiles, ReadAgainOnceChangedAndNamedOnce) {
     EXPECT_EQ(PlatformKnownBadAnswers(), answers) << "the changed file is read";
     for (int attempt = 0; attempt < 5; ++attempt) EXPECT_EQ(Load(change.path) != -1, change.loadsAfter);
     EXPECT_EQ(WarningsFor(change.path), 1);
-    EXPECT_EQ(OurLines().size(), 1u);
+    EXPECT_EQ(Lines().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,7 +260,7 @@ TEST_F(LoadWarnings, CachesRetryEveryFrameAndTheFileIsNamedOnce) {
     EXPECT_EQ(soundCache.size(), 1u);
     EXPECT_EQ(WarningsFor("data/broken_sprite.png"), 1);
     EXPECT_EQ(WarningsFor("data/broken_sound.mp3"), 1);
-    EXPECT_EQ(OurLines().size(), 2u);
+    EXPECT_EQ(Lines().size(), 2u);
 }
 
 // A font file that fontconfig listed and that then stops being a font: fontconfig is pointed at a

@@ -21,8 +21,14 @@ Play() {
     check "$label: the window opens" test -n "$(WaitForWindow)"
     [ "$pictures" = pictures ] && check "$label: the game draws" WaitForPicture
     sleep "$seconds"
-    local shot
-    shot=$(capture "$directory")
+    local shot="" try
+    for try in 1 2 3; do                # a loaded machine may answer F9 after the helper's wait
+        shot=$(capture "$directory")
+        [ -n "$shot" ] && break
+        sleep 1
+        shot=$(ls "$directory"/capture/*.bmp 2>/dev/null | head -n1)
+        [ -n "$shot" ] && break
+    done
     check "$label: the game still runs its frames (F9 writes a capture)" test -n "$shot"
     [ -n "$shot" ] && cp "$shot" "$work/$label.bmp"
     QuitGame
@@ -38,11 +44,8 @@ for file in "$repo"/data/*; do ln -s "$file" "$work/damaged/data/"; done
 rm "$work/damaged/data/title.png"
 head -c "$(($(stat -c %s "$repo/data/title.png") / 2))" "$repo/data/title.png" >"$work/damaged/data/title.png"
 Play damaged "$game" "$work/damaged" 15 pictures
-# libpng names the fault itself while SDL_image decodes the PNGs; that line is not ours.
-grep -v '^libpng error: ' "$work/damaged.err" >"$work/damaged.ours"
-check "damaged: one line on stderr" test "$(wc -l <"$work/damaged.ours")" = 1
-check "damaged: it names the file and why" grep -qE "^$name: cannot load data/title.png: .+" "$work/damaged.ours"
-check "damaged: libpng speaks at most once" test "$(grep -c '^libpng error: ' "$work/damaged.err")" -le 1
+check "damaged: one line on stderr" test "$(wc -l <"$work/damaged.err")" = 1
+check "damaged: it names the file and why" grep -qE "^$name: cannot load data/title.png: .+" "$work/damaged.err"
 if [ -f "$work/damaged.bmp" ]; then
     composite "$work/buttons-expected.png" "$repo/data/game_start.png" 480 700 "$repo/data/high_score.png" 1060 700
     check "damaged: the title's buttons show on the grey where its background would be" \
