@@ -1,6 +1,6 @@
 // preparation.cpp - gets the data directory's images and sounds ready before they are asked for.
 // From the start of the kit, worker threads of the platform's own decode every image and sound
-// found there (the biggest files first) and hold the results; a load then only makes its texture
+// found there (the biggest decoded first) and hold the results; a load then only makes its texture
 // or mixer chunk. A load that comes before a file's turn prepares that file itself, one that
 // comes while a worker is on it waits for it, and each file's result is handed out once: a second
 // load of the same file (another spelling of its path, or a retry) reads the disk again.
@@ -29,7 +29,7 @@ struct PreparationEntry {
 static std::mutex preparationLock;
 static std::condition_variable preparationChanged;
 static std::map<std::string, PreparationEntry> preparations;   // resolved path -> its work
-static std::vector<std::string> preparationOrder;              // biggest file first
+static std::vector<std::string> preparationOrder;              // biggest decoded first
 static size_t nextPreparation = 0;
 static std::vector<std::thread> preparationWorkers;
 static bool preparationStopping = false;
@@ -45,6 +45,28 @@ static bool IsPreparableImage(const std::string& path) {
     for (const char* known : {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".webp", ".qoi", ".tga"})
         if (extension == known) return true;
     return false;
+}
+
+static Uint32 BigEndian32(const Uint8* bytes) {
+    return Uint32{bytes[0]} << 24 | Uint32{bytes[1]} << 16 | Uint32{bytes[2]} << 8 | bytes[3];
+}
+
+// About how many bytes the file takes once decoded: exact for a PNG (its header gives the sides),
+// from the file's size for the rest. Ties go to the bigger file, so among same-sized images the
+// more detailed (slower to decode) comes first. The biggest go first: the smaller ones left at
+// the end of the work add less to the memory held while their textures are made.
+static uintmax_t DecodedSizeGuess(const std::string& path, bool sound, uintmax_t fileSize) {
+    constexpr uintmax_t soundExpansion = 11;   // 128 kbit/s MP3 to 44.1 kHz 16-bit stereo
+    constexpr uintmax_t imageExpansion = 8;
+    uintmax_t guess = fileSize * (sound ? soundExpansion : imageExpansion);
+    if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb")) {
+        Uint8 header[24];
+        static const Uint8 signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (SDL_RWread(file, header, 1, sizeof header) == sizeof header && SDL_memcmp(header, signature, 8) == 0)
+            guess = uintmax_t{BigEndian32(header + 16)} * BigEndian32(header + 20) * 4;
+        SDL_RWclose(file);
+    }
+    return guess * 1024 + std::min<uintmax_t>(fileSize / 1024, 1023);
 }
 
 static void FreePrepared(PreparationEntry* entry) {
@@ -120,7 +142,7 @@ void StartPreparation() {
         std::string path = PlatformResolvePath(file.path().string().c_str());
         bool sound = IsPreparableSound(path);
         if (!file.is_regular_file(error) || (!sound && !IsPreparableImage(path))) continue;
-        found.push_back({file.file_size(error), path});
+        found.push_back({DecodedSizeGuess(path, sound, file.file_size(error)), path});
         preparations[path] = {sound, PreparationEntry::Queued, false, {nullptr, false, {0, 0, 0, 0}, ""}, {nullptr, 0, 0, 0, 0, ""}};
     }
     if (found.empty()) return;

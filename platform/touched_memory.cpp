@@ -7,6 +7,7 @@
 // texture is made, on the frame loop's thread. So a worker that has prepared an image also
 // allocates and touches a block of the texture's size, and SDL's allocator takes that block when
 // a request of that size comes. Blocks are plain malloc memory: whoever frees one frees it as any.
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -53,6 +54,12 @@ static void TouchedFree(void* block) { std::free(block); }
 void InstallTouchedMemoryAllocator() {
     if (allocatorInstalled) return;
     frameLoopThread = std::this_thread::get_id();
+#ifdef __GLIBC__
+    // Big buffers (images, sounds, blocks) straight from the system and back to it when freed:
+    // glibc would otherwise raise this bound as they are freed and keep their memory in the
+    // worker threads' heaps, where nothing else reuses it.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(touchedBlockSmallest / 4));
+#endif
     SDL_SetMemoryFunctions(TouchedMalloc, TouchedCalloc, TouchedRealloc, TouchedFree);
     allocatorInstalled = true;
 }
