@@ -77,11 +77,14 @@ static void FreePrepared(PreparationEntry* entry) {
 }
 
 // Does one file's work, outside the lock; converts a sound only once the mixer's format is known.
-static bool Prepare(const std::string& path, bool sound, PreparedImage* image, PreparedSound* samples) {
+// A worker also touches the memory of the image's texture-to-be (the frame loop gains nothing
+// from touching it itself).
+static bool Prepare(const std::string& path, bool sound, PreparedImage* image, PreparedSound* samples,
+                    bool onWorker) {
     if (!sound) {
         if (!PrepareImageFile(path, image)) return false;
         std::unique_lock<std::mutex> hold(preparationLock);
-        bool touch = texturesInProcessMemory && !preparationStopping;
+        bool touch = onWorker && texturesInProcessMemory && !preparationStopping;
         hold.unlock();
         if (touch) OfferTouchedBlock(static_cast<size_t>(image->pixels->pitch) * image->pixels->h);
         return true;
@@ -123,7 +126,7 @@ static void PreparationWorker() {
         hold.unlock();
         PreparedImage image = {nullptr, false, {0, 0, 0, 0}, ""};
         PreparedSound samples = {nullptr, 0, 0, 0, 0, ""};
-        bool succeeded = Prepare(path, entry.sound, &image, &samples);
+        bool succeeded = Prepare(path, entry.sound, &image, &samples, true);
         hold.lock();
         entry.image = image;
         entry.samples = samples;
@@ -201,7 +204,7 @@ static PreparedResult Take(const std::string& path, PreparedImage* image, Prepar
     if (entry.state == PreparationEntry::Queued) {          // not started: do it here and now
         entry.state = PreparationEntry::Taken;
         hold.unlock();
-        return Prepare(path, entry.sound, image, samples) ? PreparedResult::Ready : PreparedResult::Failed;
+        return Prepare(path, entry.sound, image, samples, false) ? PreparedResult::Ready : PreparedResult::Failed;
     }
     preparationChanged.wait(hold, [&] { return entry.state == PreparationEntry::Done; });
     entry.state = PreparationEntry::Taken;
