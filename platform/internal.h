@@ -69,6 +69,7 @@ bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channe
 void InstallTouchedMemoryAllocator();   // before SDL allocates anything on our behalf
 void OfferTouchedBlock(size_t size);    // a worker: one block of this size, every page touched
 void ReleaseTouchedBlocks();            // frees the blocks nobody took
+int TouchedBlocksWaiting();             // blocks offered and not yet taken (for tests)
 
 // The data directory's files prepared on worker threads from the kit's start (preparation.cpp).
 enum class PreparedResult { Ready, Failed, NotPrepared };

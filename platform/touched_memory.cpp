@@ -81,3 +81,8 @@ void ReleaseTouchedBlocks() {
     for (auto& [size, block] : touchedBlocks) std::free(block);
     touchedBlocks.clear();
 }
+
+int TouchedBlocksWaiting() {
+    std::lock_guard<std::mutex> hold(touchedLock);
+    return static_cast<int>(touchedBlocks.size());
+}
