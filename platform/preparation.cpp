@@ -6,6 +6,7 @@
 // load of the same file (another spelling of its path, or a retry) reads the disk again.
 #include <SDL_image.h>
 #include <mpg123.h>
+#include <fontconfig/fontconfig.h>
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
@@ -35,6 +36,7 @@ static std::vector<std::thread> preparationWorkers;
 static bool preparationStopping = false;
 static bool texturesInProcessMemory = true;  // until the renderer is known: a guess worth touching for
 static bool backBufferBlockOffered = false;
+static bool fontConfigurationLoaded = false;
 static bool mixerFormatKnown = false;
 static int mixerFrequency = 0, mixerChannels = 0;
 static Uint16 mixerFormat = 0;
@@ -115,6 +117,11 @@ static void PreparationWorker() {
         hold.unlock();
         OfferTouchedBlock(size_t{backBufferWidth} * backBufferHeight * 4);
         hold.lock();
+    } else if (!fontConfigurationLoaded) {  // the first text needs fontconfig's configuration and caches
+        fontConfigurationLoaded = true;
+        hold.unlock();
+        FcInit();
+        hold.lock();
     }
     for (;;) {
         preparationChanged.wait(hold, [] { return preparationStopping || ImagesWaiting() < imagesWaitingLimit; });
@@ -175,6 +182,7 @@ void EndPreparation() {
     mixerFormatKnown = false;
     texturesInProcessMemory = true;
     backBufferBlockOffered = false;
+    fontConfigurationLoaded = false;
     ReleaseTouchedBlocks();
 }
 
