@@ -58,7 +58,7 @@ void InstallTouchedMemoryAllocator() {
     // Big buffers (images, sounds, blocks) straight from the system and back to it when freed:
     // glibc would otherwise raise this bound as they are freed and keep their memory in the
     // worker threads' heaps, where nothing else reuses it.
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(touchedBlockSmallest / 4));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(touchedBlockSmallest));
 #endif
     SDL_SetMemoryFunctions(TouchedMalloc, TouchedCalloc, TouchedRealloc, TouchedFree);
     allocatorInstalled = true;
