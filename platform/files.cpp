@@ -57,8 +57,10 @@ static const DataPlace& FindDataPlace() {
     return place;
 }
 
+// The directory that "data" paths resolve to.
 static const std::string& DataDirectory() { return FindDataPlace().directory; }
 
+// A data/ path when data/ was found nowhere: its files are missing, as the start-up line said.
 bool IsInMissingDataDirectory(const std::string& resolvedPath) {
     const std::string dataPrefix = "data/";
     return !FindDataPlace().found && resolvedPath.compare(0, dataPrefix.size(), dataPrefix) == 0;

@@ -34,6 +34,7 @@ static FileStamp StampFile(const std::string& file) {
             static_cast<int64_t>(status.st_mtim.tv_sec) * nanosecondsPerSecond + status.st_mtim.tv_nsec};
 }
 
+// Stamps the file, and says whether it failed before with this same stamp.
 bool IsKnownBadFile(const std::string& file, FileStamp* stamp) {
     *stamp = StampFile(file);
     std::lock_guard<std::mutex> hold(memoLock);
@@ -43,6 +44,7 @@ bool IsKnownBadFile(const std::string& file, FileStamp* stamp) {
     return known;
 }
 
+// Keeps the stamp the file failed with; names it on stderr the first time it fails.
 void RememberBadFile(const std::string& file, const FileStamp& stamp, const std::string& why) {
     // Without a data directory its files are all missing; the start-up line has said so.
     bool quiet = stamp.error != 0 && IsInMissingDataDirectory(file);
@@ -53,6 +55,7 @@ void RememberBadFile(const std::string& file, const FileStamp& stamp, const std:
     std::fprintf(stderr, "%s: cannot load %s: %s\n", program_invocation_short_name, file.c_str(), reason.c_str());
 }
 
+// How many tries were answered without reading the file (tests see the memo work by it).
 int PlatformKnownBadAnswers() {
     std::lock_guard<std::mutex> hold(memoLock);
     return knownBadAnswers;

@@ -12,6 +12,7 @@ using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char
 
 static void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// Sets a printer that prints nothing, once, before SDL opens audio; no libasound, nothing to do.
 void SilenceAlsaErrors() {
     static bool silenced = false;
     if (silenced) return;

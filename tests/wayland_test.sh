@@ -18,7 +18,7 @@ trap '[ -n "$westonPid" ] && kill "$westonPid" 2>/dev/null; cleanup' EXIT
 
 # ---- an X server, and the pictures the checks compare with -------------------------------------
 StartXServer
-export SDL_AUDIODRIVER=dummy    # no sound card here; the ALSA library's complaints are not the game's
+export SDL_AUDIODRIVER=dummy    # no sound card here: the game would say so in a line of its own
 ln -s "$repo/data" "$work/data"
 
 # Starts the game in the scratch directory with the given environment changes (env's words).
