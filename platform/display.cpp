@@ -201,8 +201,6 @@ static bool MakeRenderer(const std::vector<int>& order, std::string* reasons) {
 
 int PlatformStart() {
     if (platformRunning) return 0;
-    // A program that takes no text needs no compose table: reading X's takes 10 ms of the start.
-    if (!settings.textInputEnabled) setenv("XCOMPOSEFILE", "/dev/null", 0);
     InstallTouchedMemoryAllocator();
     StartPreparation();                     // decoding runs beside the rest of the start
     startError.clear();

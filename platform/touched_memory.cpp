@@ -1,18 +1,26 @@
-// touched_memory.cpp - big memory blocks whose pages a preparation worker has already touched,
-// handed to SDL when the frame loop's thread asks it for a block of that size.
+// touched_memory.cpp - SDL's allocator for the platform: big buffers of the preparation workers
+// mapped straight from the system, and blocks whose pages a worker has already touched, handed to
+// the frame loop's thread when it asks for a block of that size.
 //
 // The first write to a fresh page costs a fault, and on some machines (virtual ones above all) a
 // 1920x1080 texture's 8 MB of fresh pages take 20 ms and more to fault in: longer than a frame.
 // The software renderer keeps each texture's texels in memory SDL allocates (and clears) when the
-// texture is made, on the frame loop's thread. So a worker that has prepared an image also
-// allocates and touches a block of the texture's size, and SDL's allocator takes that block when
-// a request of that size comes. Blocks are plain malloc memory: whoever frees one frees it as any.
-#include <malloc.h>
+// texture is made, on the frame loop's thread. So a worker that has prepared an image also maps
+// and touches a block of the texture's size, and SDL's allocator takes that block when a request
+// of that size comes from the frame loop.
+//
+// The workers' big buffers (decoded images and sounds, the blocks) are mapped, not taken from
+// malloc: freed, they go back to the system at once, where malloc would keep them in the worker
+// threads' heaps for nothing else to reuse. The frame loop's own big buffers stay with malloc,
+// which reuses the scratch surfaces of scaled and turned sprites from frame to frame.
+#include <sys/mman.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <unistd.h>
 #include "platform/internal.h"
 
@@ -21,6 +29,7 @@ constexpr size_t touchedBlockSlack = 4096;           // a block serves requests 
 
 static std::mutex touchedLock;
 static std::multimap<size_t, void*> touchedBlocks;   // size -> block, untaken
+static std::unordered_map<void*, size_t> mappedBuffers;  // every mapped buffer alive -> its length
 static bool allocatorInstalled = false;
 static std::thread::id frameLoopThread;              // the only thread served touched blocks
 
@@ -35,31 +44,74 @@ static void* TakeTouchedBlock(size_t size) {
     return block;
 }
 
+// A buffer mapped from the system, zero-filled; null when the system refuses.
+static void* MapBuffer(size_t size) {
+    void* buffer = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (buffer == MAP_FAILED) return nullptr;
+    std::lock_guard<std::mutex> hold(touchedLock);
+    mappedBuffers.emplace(buffer, size);
+    return buffer;
+}
+
+// The length of a mapped buffer, 0 when the pointer is malloc's.
+static size_t MappedLength(void* buffer) {
+    std::lock_guard<std::mutex> hold(touchedLock);
+    auto found = mappedBuffers.find(buffer);
+    return found == mappedBuffers.end() ? 0 : found->second;
+}
+
+// Unmaps the buffer when it is a mapped one; false when it is malloc's.
+static bool UnmapBuffer(void* buffer) {
+    size_t length = 0;
+    {
+        std::lock_guard<std::mutex> hold(touchedLock);
+        auto found = mappedBuffers.find(buffer);
+        if (found == mappedBuffers.end()) return false;
+        length = found->second;
+        mappedBuffers.erase(found);
+    }
+    munmap(buffer, length);
+    return true;
+}
+
+static bool OnWorker() { return std::this_thread::get_id() != frameLoopThread; }
+
 static void* TouchedMalloc(size_t size) {
-    void* block = TakeTouchedBlock(size);
-    return block != nullptr ? block : std::malloc(size);
+    if (void* block = TakeTouchedBlock(size)) return block;
+    if (size >= touchedBlockSmallest && OnWorker())
+        if (void* buffer = MapBuffer(size)) return buffer;
+    return std::malloc(size);
 }
 
 static void* TouchedCalloc(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
-    void* block = TakeTouchedBlock(count * size);
-    if (block == nullptr) return std::calloc(count, size);
-    std::memset(block, 0, count * size);
-    return block;
+    if (void* block = TakeTouchedBlock(count * size)) {
+        std::memset(block, 0, count * size);
+        return block;
+    }
+    if (count * size >= touchedBlockSmallest && OnWorker())
+        if (void* buffer = MapBuffer(count * size)) return buffer;   // fresh pages read as zeros
+    return std::calloc(count, size);
 }
 
-static void* TouchedRealloc(void* block, size_t size) { return std::realloc(block, size); }
-static void TouchedFree(void* block) { std::free(block); }
+static void* TouchedRealloc(void* buffer, size_t size) {
+    size_t length = buffer != nullptr ? MappedLength(buffer) : 0;
+    if (buffer == nullptr) return TouchedMalloc(size);
+    if (length == 0) return std::realloc(buffer, size);
+    void* moved = TouchedMalloc(size);
+    if (moved == nullptr) return nullptr;
+    std::memcpy(moved, buffer, std::min(length, size));
+    UnmapBuffer(buffer);
+    return moved;
+}
+
+static void TouchedFree(void* buffer) {
+    if (buffer != nullptr && !UnmapBuffer(buffer)) std::free(buffer);
+}
 
 void InstallTouchedMemoryAllocator() {
     if (allocatorInstalled) return;
     frameLoopThread = std::this_thread::get_id();
-#ifdef __GLIBC__
-    // Big buffers (images, sounds, blocks) straight from the system and back to it when freed:
-    // glibc would otherwise raise this bound as they are freed and keep their memory in the
-    // worker threads' heaps, where nothing else reuses it.
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(touchedBlockSmallest));
-#endif
     SDL_SetMemoryFunctions(TouchedMalloc, TouchedCalloc, TouchedRealloc, TouchedFree);
     allocatorInstalled = true;
 }
@@ -67,19 +119,21 @@ void InstallTouchedMemoryAllocator() {
 void OfferTouchedBlock(size_t size) {
     if (!allocatorInstalled || size < touchedBlockSmallest) return;
     size += touchedBlockSlack / 2;              // room for SDL's alignment padding
-    char* block = static_cast<char*>(std::malloc(size));
+    char* block = static_cast<char*>(MapBuffer(size));
     if (block == nullptr) return;
     long page = sysconf(_SC_PAGESIZE);
     for (size_t at = 0; at < size; at += static_cast<size_t>(page)) block[at] = 0;
-    block[size - 1] = 0;
     std::lock_guard<std::mutex> hold(touchedLock);
     touchedBlocks.emplace(size, block);
 }
 
 void ReleaseTouchedBlocks() {
-    std::lock_guard<std::mutex> hold(touchedLock);
-    for (auto& [size, block] : touchedBlocks) std::free(block);
-    touchedBlocks.clear();
+    std::multimap<size_t, void*> untaken;
+    {
+        std::lock_guard<std::mutex> hold(touchedLock);
+        untaken.swap(touchedBlocks);
+    }
+    for (auto& [size, block] : untaken) UnmapBuffer(block);
 }
 
 int TouchedBlocksWaiting() {
