@@ -221,7 +221,12 @@ int PlatformStart() {
     if (order.empty()) return FailStart("cannot create a renderer", reasons.empty() ? "SDL offers none" : reasons);
     if (!MakeRenderer(order, &reasons)) return FailStart("cannot create a renderer", reasons);
     SDL_RendererInfo made;
-    PublishTextureMemory(SDL_GetRendererInfo(platformRenderer, &made) == 0 && std::strcmp(made.name, "software") == 0);
+    bool software = SDL_GetRendererInfo(platformRenderer, &made) == 0 && std::strcmp(made.name, "software") == 0;
+    PublishTextureMemory(software);
+    // The window's own image is written first by the first present, on fresh pages; the start
+    // waits here for the first images and the music anyway, so their faults are taken now.
+    SDL_Surface* windowImage = software && VideoDriverShowsSoftwareImage() ? SDL_GetWindowSurface(platformWindow) : nullptr;
+    if (windowImage != nullptr) SDL_FillRect(windowImage, nullptr, 0);
     SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);  // its alpha is not the window's business
     SDL_SetRenderTarget(platformRenderer, backBuffer);
     if (!settings.textInputEnabled) SDL_StopTextInput();
