@@ -87,14 +87,16 @@ SDL_Surface* DecodePng(SDL_RWops* source, bool* hasAlpha, std::string* failure) 
     return pixels;
 }
 
-// True when the bytes ahead start with the PNG signature; the source stays where it was.
+// True when the bytes ahead start like a PNG; the source stays where it was. Four bytes, as
+// SDL_image tells a PNG: one whose signature is damaged after them is ours to refuse quietly,
+// where SDL_image's libpng would print its complaint.
 static bool IsPng(SDL_RWops* source) {
-    static const Uint8 signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Uint8 header[8];
+    static const Uint8 signature[4] = {0x89, 'P', 'N', 'G'};
+    Uint8 header[4];
     Sint64 start = SDL_RWtell(source);
     size_t read = SDL_RWread(source, header, 1, sizeof header);
     SDL_RWseek(source, start, RW_SEEK_SET);
-    return read == sizeof header && SDL_memcmp(header, signature, 8) == 0;
+    return read == sizeof header && SDL_memcmp(header, signature, sizeof header) == 0;
 }
 
 // Copies the decoded surface into a new ARGB8888 one. The common layouts (RGBA, RGB without a

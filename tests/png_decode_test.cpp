@@ -74,6 +74,8 @@ TEST(PngDecode, DamagedFilesAreRefusedWithOneLineAndNothingPrinted) {
     Bytes badFilter = Png(2, 2, Bytes(2 * (1 + 2 * 3), 9));  // filter type 9 does not exist
     Bytes huge = Png(9000, 9000, {0});
     Bytes zeroWide = Png(0, 2, {0});
+    Bytes signatureDamaged = good;
+    signatureDamaged[5] = 0;                        // "\x89PNG\r\0...": SDL_image's libpng would print
     const std::vector<DamageCase> cases = {
         {"truncated after the header", Bytes(good.begin(), good.begin() + 33), "ends early"},
         {"truncated inside the data", Bytes(good.begin(), good.end() - 20), ""},
@@ -83,6 +85,7 @@ TEST(PngDecode, DamagedFilesAreRefusedWithOneLineAndNothingPrinted) {
         {"9000 x 9000 pixels", huge, "megapixels"},
         {"zero width", zeroWide, "IHDR"},
         {"signature only", Bytes(good.begin(), good.begin() + 8), "ends early"},
+        {"signature damaged after its first four bytes", signatureDamaged, "ASCII"},
     };
     for (const DamageCase& damage : cases) {
         SCOPED_TRACE(damage.name);

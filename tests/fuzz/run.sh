@@ -6,6 +6,8 @@ set -eu
 build=$1 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# SDL keeps a per-thread error buffer for the life of the process; the test suite knows it too.
+export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
 found=0
 for program in "$build"/tests/fuzz/*_fuzz; do
     [ -x "$program" ] || continue
