@@ -225,8 +225,29 @@ static void BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
 }
 
 // Any other format through SDL_image, then converted; the common layouts are swizzled directly.
+// Only the formats the data directory is scanned for, told by their first bytes: SDL_image would
+// otherwise take any of its dozen formats on a guess from the bytes (a GIMP file named .png, say),
+// and some of its rarer readers trust sizes in the file.
+static const char* OtherFormat(SDL_RWops* source) {
+    Uint8 header[12] = {};
+    Sint64 start = SDL_RWtell(source);
+    size_t read = SDL_RWread(source, header, 1, sizeof header);
+    SDL_RWseek(source, start, RW_SEEK_SET);
+    if (read >= 3 && header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF) return "JPG";
+    if (read >= 2 && header[0] == 'B' && header[1] == 'M') return "BMP";
+    if (read >= 4 && SDL_memcmp(header, "GIF8", 4) == 0) return "GIF";
+    if (read >= 12 && SDL_memcmp(header, "RIFF", 4) == 0 && SDL_memcmp(header + 8, "WEBP", 4) == 0) return "WEBP";
+    if (read >= 4 && SDL_memcmp(header, "qoif", 4) == 0) return "QOI";
+    return nullptr;
+}
+
 static SDL_Surface* DecodeOther(SDL_RWops* source, bool* hasAlpha, std::string* failure) {
-    SDL_Surface* loaded = IMG_Load_RW(source, 0);
+    const char* format = OtherFormat(source);
+    if (format == nullptr) {
+        *failure = "not a PNG, JPEG, BMP, GIF, WebP or QOI image";
+        return nullptr;
+    }
+    SDL_Surface* loaded = IMG_LoadTyped_RW(source, 0, format);
     if (loaded == nullptr) {
         *failure = IMG_GetError();
         return nullptr;

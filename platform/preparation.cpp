@@ -44,7 +44,7 @@ static Uint16 mixerFormat = 0;
 static bool IsPreparableImage(const std::string& path) {
     std::string extension = fs::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const char* known : {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".webp", ".qoi", ".tga"})
+    for (const char* known : {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".webp", ".qoi"})
         if (extension == known) return true;
     return false;
 }

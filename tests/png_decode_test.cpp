@@ -86,6 +86,7 @@ TEST(PngDecode, DamagedFilesAreRefusedWithOneLineAndNothingPrinted) {
         {"zero width", zeroWide, "IHDR"},
         {"signature only", Bytes(good.begin(), good.begin() + 8), "ends early"},
         {"signature damaged after its first four bytes", signatureDamaged, "ASCII"},
+        {"a GIMP file, which SDL_image would read", Bytes{'g', 'i', 'm', 'p', ' ', 'x', 'c', 'f', ' ', 'v', '0', '1', '1', 0}, "not a PNG"},
     };
     for (const DamageCase& damage : cases) {
         SCOPED_TRACE(damage.name);
