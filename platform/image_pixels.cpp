@@ -10,6 +10,7 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
@@ -241,10 +242,42 @@ static const char* OtherFormat(SDL_RWops* source) {
     return nullptr;
 }
 
+// Width and height as a BMP, GIF or QOI header states them, read before any reader allocates for
+// them; false for the formats whose readers check their own sizes (JPEG, WebP).
+static bool StatedSize(SDL_RWops* source, const char* format, int64_t* width, int64_t* height) {
+    Uint8 header[26] = {};
+    Sint64 start = SDL_RWtell(source);
+    size_t read = SDL_RWread(source, header, 1, sizeof header);
+    SDL_RWseek(source, start, RW_SEEK_SET);
+    auto little = [&](int at, int bytes) {
+        int64_t value = 0;
+        for (int k = bytes - 1; k >= 0; --k) value = value << 8 | header[at + k];
+        return value;
+    };
+    if (SDL_strcmp(format, "BMP") == 0 && read >= 26) {
+        *width = std::abs(static_cast<int32_t>(little(18, 4)));
+        *height = std::abs(static_cast<int32_t>(little(22, 4)));
+    } else if (SDL_strcmp(format, "GIF") == 0 && read >= 10) {
+        *width = little(6, 2);
+        *height = little(8, 2);
+    } else if (SDL_strcmp(format, "QOI") == 0 && read >= 12) {
+        *width = int64_t{header[4]} << 24 | header[5] << 16 | header[6] << 8 | header[7];
+        *height = int64_t{header[8]} << 24 | header[9] << 16 | header[10] << 8 | header[11];
+    } else {
+        return false;
+    }
+    return true;
+}
+
 static SDL_Surface* DecodeOther(SDL_RWops* source, bool* hasAlpha, std::string* failure) {
     const char* format = OtherFormat(source);
     if (format == nullptr) {
         *failure = "not a PNG, JPEG, BMP, GIF, WebP or QOI image";
+        return nullptr;
+    }
+    int64_t statedWidth = 0, statedHeight = 0;
+    if (StatedSize(source, format, &statedWidth, &statedHeight) && statedWidth * statedHeight > imagePixelLimit) {
+        *failure = "more than 64 megapixels";
         return nullptr;
     }
     SDL_Surface* loaded = IMG_LoadTyped_RW(source, 0, format);

@@ -8,6 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # SDL keeps a per-thread error buffer for the life of the process; the test suite knows it too.
 export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
+# A request no system could meet fails as malloc fails outside the sanitizer; the readers handle it.
+export ASAN_OPTIONS=allocator_may_return_null=1
 found=0
 for program in "$build"/tests/fuzz/*_fuzz; do
     [ -x "$program" ] || continue
