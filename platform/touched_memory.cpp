@@ -24,7 +24,7 @@
 #include <unistd.h>
 #include "platform/internal.h"
 
-constexpr size_t touchedBlockSmallest = 1 << 20;     // smaller requests are not worth the lock
+constexpr size_t touchedBlockSmallest = 1 << 20;     // smaller buffers stay with malloc: not worth a mapping
 constexpr size_t touchedBlockSlack = 4096;           // a block serves requests up to this much smaller
 
 static std::mutex touchedLock;
