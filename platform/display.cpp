@@ -2,9 +2,14 @@
 // kit, the message pump, the millisecond clock and the wait.
 //
 // All drawing goes to the back buffer; present scales it into the window with letterboxing, so
-// any monitor shows the whole picture and the game always sees exactly 1920x1080. Vsync is off:
-// the frame loop paces itself, and a present that also waited for the display's refresh would
-// beat against the loop's 16/17 ms schedule and drop frames.
+// any monitor shows the whole picture and the game always sees exactly 1920x1080. When the
+// software renderer draws into a window of exactly that size, the window's own image is the
+// back buffer: no second 8 MB picture, and no copy of it per frame.
+//
+// Vsync is off: the frame loop paces itself, and a present that also waited for the display's
+// refresh would beat against the loop's 16/17 ms schedule and drop frames. Instead a present
+// shows its picture when the wait after it ends, at the frame's own slot on that schedule, so a
+// cheap frame followed by a dear one still reach the screen evenly spaced.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <dlfcn.h>
@@ -20,7 +25,7 @@
 
 SDL_Window* platformWindow = nullptr;
 SDL_Renderer* platformRenderer = nullptr;
-SDL_Texture* backBuffer = nullptr;
+SDL_Texture* backBuffer = nullptr;         // null while drawing straight into the window
 bool platformRunning = false;
 
 static struct {
@@ -42,6 +47,7 @@ static std::string startError;              // why the last start failed
 static bool closing = false;                // the window was closed; the program is to end
 static SDL_Color backgroundColour = {0, 0, 0, 0};
 static int presentCount = 0;                // presents since the process began
+static bool showPending = false;            // a presented picture waits for its slot
 
 void PlatformSetLogEnabled(bool enabled) { settings.logEnabled = enabled; }
 void PlatformSetRunWhileInactive(bool enabled) { settings.runWhileInactive = enabled; }
@@ -176,6 +182,28 @@ static bool OpenWindow(Uint32 flags) {
     return true;
 }
 
+// True when the software renderer draws into the window's own image at one to one: the window
+// then is the back buffer.
+static bool DrawsIntoWindow() {
+    SDL_RendererInfo made;
+    if (SDL_GetRendererInfo(platformRenderer, &made) != 0 || std::strcmp(made.name, "software") != 0) return false;
+    if (!VideoDriverShowsSoftwareImage()) return false;
+    SDL_Texture* target = SDL_GetRenderTarget(platformRenderer);
+    SDL_SetRenderTarget(platformRenderer, nullptr);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(platformRenderer, &width, &height);
+    SDL_SetRenderTarget(platformRenderer, target);
+    return width == backBufferWidth && height == backBufferHeight;
+}
+
+static bool MakeBackBuffer() {
+    backBuffer = SDL_CreateTexture(platformRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   backBufferWidth, backBufferHeight);
+    if (backBuffer == nullptr) return false;
+    SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);  // its alpha is not the window's business
+    return true;
+}
+
 // Makes the first renderer of the order that works, with its back buffer, opening the window for
 // the first one tried; otherwise says, for each one tried, why it could not be made. A window
 // that cannot be opened with one renderer's flags (GL without its libraries) may still open
@@ -187,10 +215,7 @@ static bool MakeRenderer(const std::vector<int>& order, std::string* reasons) {
         if (platformWindow == nullptr && !OpenWindow(flags)) why = "cannot open the window: ";
         if (platformWindow != nullptr)
             platformRenderer = SDL_CreateRenderer(platformWindow, index, SDL_RENDERER_TARGETTEXTURE);
-        if (platformRenderer != nullptr)
-            backBuffer = SDL_CreateTexture(platformRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                           backBufferWidth, backBufferHeight);
-        if (backBuffer != nullptr) return true;
+        if (platformRenderer != nullptr && (DrawsIntoWindow() || MakeBackBuffer())) return true;
         if (platformRenderer != nullptr) why = "no 1920x1080 back buffer: ";
         *reasons += (reasons->empty() ? "" : "; ") + RendererName(index) + ": " + why + SDL_GetError();
         if (platformRenderer != nullptr) SDL_DestroyRenderer(platformRenderer);
@@ -227,7 +252,6 @@ int PlatformStart() {
     // waits here for the first images and the music anyway, so their faults are taken now.
     SDL_Surface* windowImage = software && VideoDriverShowsSoftwareImage() ? SDL_GetWindowSurface(platformWindow) : nullptr;
     if (windowImage != nullptr) SDL_FillRect(windowImage, nullptr, 0);
-    SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);  // its alpha is not the window's business
     SDL_SetRenderTarget(platformRenderer, backBuffer);
     if (!settings.textInputEnabled) SDL_StopTextInput();
     SDL_ShowCursor(SDL_DISABLE);
@@ -247,7 +271,8 @@ int PlatformEnd() {
     EndPreparation();
     EndAudio();
     EndInputDevices();
-    SDL_DestroyTexture(backBuffer);
+    showPending = false;
+    if (backBuffer != nullptr) SDL_DestroyTexture(backBuffer);
     SDL_DestroyRenderer(platformRenderer);
     SDL_DestroyWindow(platformWindow);
     backBuffer = nullptr;
@@ -258,9 +283,20 @@ int PlatformEnd() {
     return 0;
 }
 
+// Hands the presented picture to the display.
+static void ShowPresentedPicture() {
+    if (!showPending) return;
+    showPending = false;
+    SDL_Texture* target = SDL_GetRenderTarget(platformRenderer);
+    if (target != nullptr) SDL_SetRenderTarget(platformRenderer, nullptr);
+    SDL_RenderPresent(platformRenderer);
+    if (target != nullptr) SDL_SetRenderTarget(platformRenderer, target);
+}
+
 // Drains the event queue; -1 once the window has been closed or the kit is not running.
 int PlatformPumpMessages() {
     if (!platformRunning) return -1;
+    ShowPresentedPicture();                 // a frame that left no time to wait is shown late
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_QUIT) closing = true;
@@ -287,21 +323,22 @@ double PlatformPreciseMilliseconds() {
 }
 
 // Sleeps until the clock has advanced by the given milliseconds, so a wait worked out from a
-// clock reading ends right on schedule. Wakes every few milliseconds to notice a window close.
+// clock reading ends right on schedule, then shows the picture presented before it. Wakes every
+// few milliseconds to notice a window close.
 void PlatformWait(int milliseconds) {
     constexpr int64_t sliceNanoseconds = 4000000;
     constexpr int64_t nanosecondsPerMillisecond = 1000000;
-    if (milliseconds <= 0 || closing) return;
+    if (milliseconds <= 0 || closing) return ShowPresentedPicture();
     int64_t deadline = (ClockNanoseconds() / nanosecondsPerMillisecond + milliseconds) * nanosecondsPerMillisecond;
     // Time enough to spare makes the textures of images prepared meanwhile, one at a time.
     constexpr int64_t textureMargin = 6 * nanosecondsPerMillisecond;
     while (deadline - ClockNanoseconds() > textureMargin && MakeOneTextureAhead()) {}
     for (;;) {
         int64_t now = ClockNanoseconds();
-        if (now >= deadline) return;
+        if (now >= deadline) return ShowPresentedPicture();
         if (platformRunning) {
             SDL_PumpEvents();
-            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return;
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return ShowPresentedPicture();
         }
         int64_t step = std::min(deadline - now, sliceNanoseconds);
         timespec pause = {static_cast<time_t>(step / 1000000000), static_cast<long>(step % 1000000000)};
@@ -324,8 +361,12 @@ void PlatformSetBackgroundColour(int red, int green, int blue, int alpha) {
                         static_cast<Uint8>(alpha)};
 }
 
+// A window that stops being 1920x1080 (a window manager's or compositor's doing) gets its
+// own back buffer from the next frame on; the picture is then scaled into it.
 void PlatformClear() {
     if (!platformRunning) return;
+    ShowPresentedPicture();
+    if (backBuffer == nullptr && !DrawsIntoWindow()) MakeBackBuffer();
     SDL_SetRenderTarget(platformRenderer, backBuffer);
     SDL_SetRenderDrawColor(platformRenderer, backgroundColour.r, backgroundColour.g, backgroundColour.b,
                            backgroundColour.a);
@@ -335,8 +376,7 @@ void PlatformClear() {
 // Scales the back buffer into the window, keeping its shape, with black bars where they fall.
 // At one to one (a real 1920x1080 mode) there are no bars to clear and nothing to filter,
 // which halves the cost of a present on a software rasteriser.
-void PlatformPresent() {
-    if (!platformRunning) return;
+static void CopyBackBufferToWindow() {
     SDL_SetRenderTarget(platformRenderer, nullptr);
     int outputWidth = 0, outputHeight = 0;                   // the window's, now it is the target
     SDL_GetRendererOutputSize(platformRenderer, &outputWidth, &outputHeight);
@@ -355,9 +395,17 @@ void PlatformPresent() {
     }
     SDL_SetTextureScaleMode(backBuffer, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_RenderCopy(platformRenderer, backBuffer, nullptr, &target);
-    SDL_RenderPresent(platformRenderer);
     SDL_SetRenderTarget(platformRenderer, backBuffer);
-    ++presentCount;
+}
+
+// The picture reaches the screen when the wait after the present ends (or at the next pump);
+// the very first one at once, as there is no schedule to keep yet.
+void PlatformPresent() {
+    if (!platformRunning) return;
+    ShowPresentedPicture();
+    if (backBuffer != nullptr) CopyBackBufferToWindow();
+    showPending = true;
+    if (++presentCount == 1) ShowPresentedPicture();
 }
 
 int PlatformPresentCount() { return presentCount; }

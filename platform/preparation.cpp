@@ -35,7 +35,6 @@ static size_t nextPreparation = 0;
 static std::vector<std::thread> preparationWorkers;
 static bool preparationStopping = false;
 static bool texturesInProcessMemory = true;  // until the renderer is known: a guess worth touching for
-static bool backBufferBlockOffered = false;
 static bool fontConfigurationLoaded = false;
 static bool mixerFormatKnown = false;
 static int mixerFrequency = 0, mixerChannels = 0;
@@ -112,12 +111,7 @@ static int ImagesWaiting() {
 static void PreparationWorker() {
     constexpr int imagesWaitingLimit = 2;
     std::unique_lock<std::mutex> hold(preparationLock);
-    if (!backBufferBlockOffered) {          // the back buffer is the first big block the start makes
-        backBufferBlockOffered = true;
-        hold.unlock();
-        OfferTouchedBlock(size_t{backBufferWidth} * backBufferHeight * 4);
-        hold.lock();
-    } else if (!fontConfigurationLoaded) {  // the first text needs fontconfig's configuration and caches
+    if (!fontConfigurationLoaded) {         // the first text needs fontconfig's configuration and caches
         fontConfigurationLoaded = true;
         hold.unlock();
         FcInit();
@@ -181,7 +175,6 @@ void EndPreparation() {
     nextPreparation = 0;
     mixerFormatKnown = false;
     texturesInProcessMemory = true;
-    backBufferBlockOffered = false;
     fontConfigurationLoaded = false;
     ReleaseTouchedBlocks();
 }
