@@ -13,6 +13,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <link.h>
 #include <time.h>
 #include <algorithm>
@@ -224,6 +226,39 @@ static bool MakeRenderer(const std::vector<int>& order, std::string* reasons) {
     return false;
 }
 
+// Asks the X server to paint the window black and does not wait: the server takes its first
+// writes to the screen under the window while the caller goes on.
+static void PaintWindowBlackOnServer() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(platformWindow, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    XWindowAttributes size;
+    if (XGetWindowAttributes(display, info.info.x11.window, &size) == 0) return;
+    GC context = XCreateGC(display, info.info.x11.window, 0, nullptr);
+    XSetForeground(display, context, BlackPixel(display, DefaultScreen(display)));
+    XFillRectangle(display, info.info.x11.window, context, 0, 0, size.width, size.height);
+    XFreeGC(display, context);
+    XFlush(display);
+}
+
+// The window's own image (the software renderer's) is written first by the first present, on
+// fresh pages here and in the X server, and the server pays once for reading it: about 90 ms in
+// a virtual machine. The start waits for the title's image and music anyway, so a black picture
+// is shown now. Its pages are made in one call rather than a trap per page while the server
+// paints its side black.
+static void ShowBlackWindowImage() {
+    SDL_Surface* image = SDL_GetWindowSurface(platformWindow);
+    if (image == nullptr) return;
+    PaintWindowBlackOnServer();
+    long page = sysconf(_SC_PAGESIZE);
+    uintptr_t first = reinterpret_cast<uintptr_t>(image->pixels) & ~static_cast<uintptr_t>(page - 1);
+    uintptr_t end = reinterpret_cast<uintptr_t>(image->pixels) + static_cast<size_t>(image->pitch) * image->h;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // refused before Linux 5.14: no matter
+    SDL_FillRect(image, nullptr, 0);
+    SDL_UpdateWindowSurface(platformWindow);
+}
+
 int PlatformStart() {
     if (platformRunning) return 0;
     InstallTouchedMemoryAllocator();
@@ -248,10 +283,7 @@ int PlatformStart() {
     SDL_RendererInfo made;
     bool software = SDL_GetRendererInfo(platformRenderer, &made) == 0 && std::strcmp(made.name, "software") == 0;
     PublishTextureMemory(software);
-    // The window's own image is written first by the first present, on fresh pages; the start
-    // waits here for the first images and the music anyway, so their faults are taken now.
-    SDL_Surface* windowImage = software && VideoDriverShowsSoftwareImage() ? SDL_GetWindowSurface(platformWindow) : nullptr;
-    if (windowImage != nullptr) SDL_FillRect(windowImage, nullptr, 0);
+    if (software && VideoDriverShowsSoftwareImage()) ShowBlackWindowImage();
     SDL_SetRenderTarget(platformRenderer, backBuffer);
     if (!settings.textInputEnabled) SDL_StopTextInput();
     SDL_ShowCursor(SDL_DISABLE);

@@ -5,6 +5,8 @@
 // comes while a worker is on it waits for it, and each file's result is handed out once: a second
 // load of the same file (another spelling of its path, or a retry) reads the disk again.
 #include <SDL_image.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <mpg123.h>
 #include <fontconfig/fontconfig.h>
 #include <algorithm>
@@ -108,8 +110,13 @@ static int ImagesWaiting() {
     return waiting;
 }
 
+// Workers run at the lowest priority: the frame loop's thread and the display server come
+// first, and the workers take the time they leave. Their results are waited for only at start
+// and at a first use, where the frame thread has nothing else to do.
 static void PreparationWorker() {
     constexpr int imagesWaitingLimit = 2;
+    constexpr int workerNiceness = 19;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), workerNiceness);
     std::unique_lock<std::mutex> hold(preparationLock);
     if (!fontConfigurationLoaded) {         // the first text needs fontconfig's configuration and caches
         fontConfigurationLoaded = true;

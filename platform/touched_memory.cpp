@@ -44,12 +44,28 @@ static void* TakeTouchedBlock(size_t size) {
     return block;
 }
 
-// A buffer mapped from the system, zero-filled; null when the system refuses.
+// A buffer mapped from the system, zero-filled; null when the system refuses. One of 2 MiB or
+// more starts on a 2 MiB boundary and asks for huge pages: in a virtual machine each page's
+// first write traps, and a huge page takes one trap where 4 KiB pages take 512.
 static void* MapBuffer(size_t size) {
-    void* buffer = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (buffer == MAP_FAILED) return nullptr;
+    constexpr size_t hugePage = size_t{2} << 20;
+    size_t length = size;
+    size_t span = size >= hugePage ? size + hugePage : size;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    char* buffer = static_cast<char*>(mapped);
+    if (span != size) {
+        size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        length = (size + page - 1) / page * page;
+        char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(buffer) + hugePage - 1) & ~(hugePage - 1));
+        if (aligned != buffer) munmap(buffer, static_cast<size_t>(aligned - buffer));
+        size_t after = static_cast<size_t>(buffer + span - (aligned + length));
+        if (after != 0) munmap(aligned + length, after);
+        buffer = aligned;
+        madvise(buffer, length, MADV_HUGEPAGE);
+    }
     std::lock_guard<std::mutex> hold(touchedLock);
-    mappedBuffers.emplace(buffer, size);
+    mappedBuffers.emplace(buffer, length);
     return buffer;
 }
 
