@@ -110,12 +110,12 @@ static int ImagesWaiting() {
     return waiting;
 }
 
-// Workers run at the lowest priority: the frame loop's thread and the display server come
-// first, and the workers take the time they leave. Their results are waited for only at start
-// and at a first use, where the frame thread has nothing else to do.
+// Workers run below normal priority, so the frame loop's thread and the display server come
+// first. Not at the lowest: the start waits for the music and the title's image, and behind two
+// busy programs a lowest-priority worker made the start take 5 s instead of under 1 s.
 static void PreparationWorker() {
     constexpr int imagesWaitingLimit = 2;
-    constexpr int workerNiceness = 19;
+    constexpr int workerNiceness = 10;
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), workerNiceness);
     std::unique_lock<std::mutex> hold(preparationLock);
     if (!fontConfigurationLoaded) {         // the first text needs fontconfig's configuration and caches
