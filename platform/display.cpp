@@ -98,6 +98,7 @@ static void KeepLoadedLibrariesResident() {
 static int FailStart(const std::string& what, const std::string& reason) {
     startError = what + ": " + reason;
     EndPreparation();
+    EndFonts();
     KeepLoadedLibrariesResident();
     if (backBuffer != nullptr) SDL_DestroyTexture(backBuffer);
     if (platformRenderer != nullptr) SDL_DestroyRenderer(platformRenderer);
@@ -263,6 +264,7 @@ int PlatformStart() {
     if (platformRunning) return 0;
     InstallTouchedMemoryAllocator();
     StartPreparation();                     // decoding runs beside the rest of the start
+    StartFonts();
     startError.clear();
     closing = false;
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, settings.runWhileInactive ? "0" : "1");
@@ -301,6 +303,7 @@ int PlatformEnd() {
     if (!platformRunning) return 0;
     KeepLoadedLibrariesResident();
     EndPreparation();
+    EndFonts();
     EndAudio();
     EndInputDevices();
     showPending = false;

@@ -4,6 +4,13 @@
 // Japanese coverage, or else the best Japanese sans-serif; collections open at the matched index.
 // Rendered strings are kept as white textures in a small cache and coloured by colour mod at draw
 // time, so text that stays the same is rasterised once, whatever its colour.
+//
+// Opening the Japanese sans-serif face (a CJK collection of about 20 MB) takes 10-16 ms, most of
+// a frame, and every face name without an installed font of its own falls back to it. So one
+// font of that face is kept open ahead, by a thread of its own started with the kit, and the
+// next creation of that face takes it and sets its size. FreeType allows faces to be opened on
+// one thread while others draw, as long as opening and closing never overlap: every open or
+// close on the frame loop's thread comes after that thread has been joined.
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
@@ -11,6 +18,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include "platform/platform.h"
 #include "platform/internal.h"
 
@@ -44,6 +52,16 @@ static int nextFontHandle = 1;
 static int fontCreateAttempts = 0;
 static int textRasterCount = 0;
 static unsigned textDrawCounter = 0;
+
+struct SpareFont {
+    std::string file;                           // the face it is of
+    int index = 0;
+    FileStamp stamp = {0, 0, 0};                // the file as it was when opened
+    TTF_Font* font = nullptr;                   // null when none could be opened
+};
+static std::thread spareOpener;                 // while running, the only user of fontconfig and TTF_Init
+static SpareFont spare;                         // written by spareOpener until it is joined
+static int sparesTaken = 0;
 
 // Shift-JIS to UTF-8; bytes that are not valid Shift-JIS are skipped.
 static std::string FromShiftJis(std::string_view text) {
@@ -117,11 +135,58 @@ static bool FindFaceFile(const std::string& family, bool bold, std::string* file
     return found;
 }
 
+// Opens the spare of the face that names without an installed font fall back to.
+static void OpenSpareFont() {
+    constexpr int spareSize = 16;               // any: the taker sets its own
+    SpareFont opened;
+    if (!FindFaceFile("sans-serif", false, &opened.file, &opened.index)) return;
+    opened.stamp = StampFile(opened.file);
+    if (opened.stamp.error != 0 || (TTF_WasInit() == 0 && TTF_Init() != 0)) return;
+    opened.font = TTF_OpenFontIndex(opened.file.c_str(), spareSize, opened.index);
+    spare = opened;
+}
+
+// Starts opening a spare: at the start of the kit, and when one has been taken.
+static void StartOpeningSpareFont() {
+    if (!spareOpener.joinable() && spare.font == nullptr) spareOpener = std::thread(OpenSpareFont);
+}
+
+static void FinishOpeningSpareFont() {
+    if (spareOpener.joinable()) spareOpener.join();
+}
+
+// The spare, resized, when it is of the file and face asked for and the file is as it was when
+// the spare was opened; null otherwise. A spare of a file changed since is closed.
+static TTF_Font* TakeSpareFont(const std::string& file, int index, const FileStamp& now, int size) {
+    if (spare.font == nullptr || spare.file != file || spare.index != index) return nullptr;
+    if (!SameStamp(spare.stamp, now)) {
+        TTF_CloseFont(spare.font);
+        spare.font = nullptr;
+        return nullptr;
+    }
+    if (TTF_SetFontSize(spare.font, size) != 0) return nullptr;
+    TTF_Font* font = spare.font;
+    spare.font = nullptr;
+    ++sparesTaken;
+    StartOpeningSpareFont();                    // for the next creation
+    return font;
+}
+
+void StartFonts() { StartOpeningSpareFont(); }
+
+// Closes the spare; the fonts that were made stay until PlatformReleaseAllFonts.
+void EndFonts() {
+    FinishOpeningSpareFont();
+    if (spare.font != nullptr) TTF_CloseFont(spare.font);
+    spare = SpareFont();
+}
+
 // Makes a font of the face at size pixels per em. Thickness 7 and above asks for a bold face;
 // glyphs are always anti-aliased, and the outline (width 0 here) is not drawn.
 int PlatformCreateFont(const char* face, int size, int thickness, int, int, int, int italic, int) {
     ++fontCreateAttempts;
     if (!platformRunning || face == nullptr || size <= 0) return -1;
+    FinishOpeningSpareFont();
     if (TTF_WasInit() == 0 && TTF_Init() != 0) return -1;
     constexpr int boldThickness = 7;
     std::string file;
@@ -129,7 +194,8 @@ int PlatformCreateFont(const char* face, int size, int thickness, int, int, int,
     if (!FindFaceFile(FromShiftJis(face), thickness >= boldThickness, &file, &index)) return -1;
     FileStamp stamp;
     if (IsKnownBadFile(file, &stamp)) return -1;        // failed before, unchanged since
-    TTF_Font* font = TTF_OpenFontIndex(file.c_str(), size, index);
+    TTF_Font* font = TakeSpareFont(file, index, stamp, size);
+    if (font == nullptr) font = TTF_OpenFontIndex(file.c_str(), size, index);
     if (font == nullptr) {
         RememberBadFile(file, stamp, TTF_GetError());
         return -1;
@@ -197,8 +263,10 @@ int PlatformDrawString(int x, int y, const char* text, uint32_t colour, int font
 
 int PlatformFontCreateAttempts() { return fontCreateAttempts; }
 int PlatformTextRasterCount() { return textRasterCount; }
+int PlatformSpareFontsTaken() { return sparesTaken; }
 
 void PlatformReleaseAllFonts() {
+    EndFonts();
     if (platformRunning && textRenderer == platformRenderer)
         for (auto& [key, rendered] : renderedTexts) SDL_DestroyTexture(rendered.texture);
     renderedTexts.clear();

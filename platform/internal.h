@@ -16,6 +16,8 @@ extern bool platformRunning;            // between a successful start and the en
 void StartAudio();                      // sounds.cpp: opens a device, or the silent dummy output
 void EndAudio();
 void SilenceAlsaErrors();               // quiet_alsa.cpp: libasound prints nothing of its own
+void StartFonts();                      // fonts.cpp: opens a font of the fallback face ahead
+void EndFonts();
 void StartInputDevices();               // devices.cpp: game controllers
 void EndInputDevices();
 void HandleDeviceEvent(const SDL_Event& event); // devices.cpp: controller arrivals and removals
@@ -37,6 +39,7 @@ void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue,
 
 // Looks for tests and benchmarks.
 int PlatformTextRasterCount();                      // strings rasterised so far (cache misses)
+int PlatformSpareFontsTaken();                      // font creations that took the font opened ahead
 int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (from 0) started, -1 if silent
 
 // An image decoded and made ready for its texture (image_pixels.cpp): ARGB8888, keyed and bled.
@@ -96,6 +99,8 @@ struct FileStamp {
     int64_t size;
     int64_t modifiedNanoseconds;
 };
+FileStamp StampFile(const std::string& file);
+bool SameStamp(const FileStamp& a, const FileStamp& b);
 // Stamps the file; true when it failed before with this same stamp (it would fail again).
 bool IsKnownBadFile(const std::string& file, FileStamp* stamp);
 // Remembers the failure under the stamp taken before the load; names the file and why on stderr

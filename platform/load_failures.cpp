@@ -21,12 +21,12 @@ static std::set<std::string> reportedFiles;          // files already named on s
 static int knownBadAnswers = 0;                      // tries answered from the memo, for tests
 static std::mutex memoLock;
 
-static bool SameStamp(const FileStamp& a, const FileStamp& b) {
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
     return a.error == b.error && a.size == b.size && a.modifiedNanoseconds == b.modifiedNanoseconds;
 }
 
 // The file's size and modification time, or why it cannot be looked at.
-static FileStamp StampFile(const std::string& file) {
+FileStamp StampFile(const std::string& file) {
     struct stat status;
     if (stat(file.c_str(), &status) != 0) return {errno, -1, -1};
     constexpr int64_t nanosecondsPerSecond = 1000000000;

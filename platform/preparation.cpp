@@ -8,7 +8,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <mpg123.h>
-#include <fontconfig/fontconfig.h>
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
@@ -37,7 +36,6 @@ static size_t nextPreparation = 0;
 static std::vector<std::thread> preparationWorkers;
 static bool preparationStopping = false;
 static bool texturesInProcessMemory = true;  // until the renderer is known: a guess worth touching for
-static bool fontConfigurationLoaded = false;
 static bool mixerFormatKnown = false;
 static int mixerFrequency = 0, mixerChannels = 0;
 static Uint16 mixerFormat = 0;
@@ -118,12 +116,6 @@ static void PreparationWorker() {
     constexpr int workerNiceness = 10;
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), workerNiceness);
     std::unique_lock<std::mutex> hold(preparationLock);
-    if (!fontConfigurationLoaded) {         // the first text needs fontconfig's configuration and caches
-        fontConfigurationLoaded = true;
-        hold.unlock();
-        FcInit();
-        hold.lock();
-    }
     for (;;) {
         preparationChanged.wait(hold, [] { return preparationStopping || ImagesWaiting() < imagesWaitingLimit; });
         if (preparationStopping || nextPreparation >= preparationOrder.size()) break;
@@ -182,7 +174,6 @@ void EndPreparation() {
     nextPreparation = 0;
     mixerFormatKnown = false;
     texturesInProcessMemory = true;
-    fontConfigurationLoaded = false;
     ReleaseTouchedBlocks();
 }
 

@@ -1,6 +1,6 @@
 // Text through the font cache, rendered headless into the real back buffer and read back: the size
 // keys, truncated positions, colour and opacity, the resting state shared with sprites, Japanese
-// glyphs from the fontconfig match, and the cache of rendered strings.
+// glyphs from the fontconfig match, the cache of rendered strings, and the font opened ahead.
 #include <gtest/gtest.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -225,6 +225,38 @@ TEST(TextWithoutKit, FailedFontIsReplacedOnceTheKitRuns) {
     EXPECT_EQ(PlatformFontCreateAttempts(), before + 2);
     EXPECT_EQ(fontCache.size(), 1u);
     EXPECT_EQ(FindFont(32), made);
+    PlatformReleaseAllFonts();
+    PlatformEnd();
+}
+
+// A font taken from the one opened ahead (at another size) draws exactly as one opened at its
+// size: the same text at 40 px from both. Once all fonts are released nothing is open ahead, so
+// the second creation opens the file itself.
+TEST(TextFromFontOpenedAhead, DrawsLikeAFontOpenedAtItsSize) {
+    PlatformSetWindowed(true);
+    PlatformSetWindowSize(640, 360);
+    ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
+    const char* face = "\x83\x81\x83\x43\x83\x8A\x83\x49";     // the game's face name, in Shift-JIS
+    const std::string text = caption + " PUSH T ->TITLE";
+    auto draw = [&](int font) {
+        ClearScreen();
+        PlatformDrawString(0, 0, text.c_str(), 0xFFFFFFFF, font, 0, 0);
+        return ReadRect(0, 0, 1400, 80);
+    };
+
+    int taken = PlatformSpareFontsTaken();
+    int ahead = PlatformCreateFont(face, 40, -1, 0x23, -1, 0, 0, -1);
+    ASSERT_NE(ahead, -1);
+    EXPECT_EQ(PlatformSpareFontsTaken(), taken + 1);
+    std::vector<Uint32> fromAhead = draw(ahead);
+    EXPECT_NE(fromAhead, std::vector<Uint32>(fromAhead.size(), grey));
+
+    PlatformReleaseAllFonts();
+    int afresh = PlatformCreateFont(face, 40, -1, 0x23, -1, 0, 0, -1);
+    ASSERT_NE(afresh, -1);
+    EXPECT_EQ(PlatformSpareFontsTaken(), taken + 1);
+    EXPECT_TRUE(draw(afresh) == fromAhead) << "the two fonts draw the text differently";
+
     PlatformReleaseAllFonts();
     PlatformEnd();
 }
