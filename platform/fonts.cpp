@@ -5,12 +5,13 @@
 // Rendered strings are kept as white textures in a small cache and coloured by colour mod at draw
 // time, so text that stays the same is rasterised once, whatever its colour.
 //
-// Opening the Japanese sans-serif face (a CJK collection of about 20 MB) takes 10-16 ms, most of
-// a frame, and every face name without an installed font of its own falls back to it. So one
-// font of that face is kept open ahead, by a thread of its own started with the kit, and the
-// next creation of that face takes it and sets its size. FreeType allows faces to be opened on
-// one thread while others draw, as long as opening and closing never overlap: every open or
-// close on the frame loop's thread comes after that thread has been joined.
+// A font file's face is opened once and shared by every font made of it: a font is that face at
+// its own size and style, set on the face before one of its strings is rasterised (rarely: the
+// pictures are cached). An open CJK collection costs about 2.3 MiB, and opening one (about 20 MB
+// of file) 10-16 ms, most of a frame. Every face name without an installed font of its own falls
+// back to the Japanese sans-serif face, so that face is opened ahead, by a thread of its own
+// started with the kit, and the first font creation adopts it. Nothing else touches fontconfig
+// or SDL_ttf's start until that thread has been joined.
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
@@ -45,7 +46,22 @@ struct RenderedText {
     unsigned lastUse;                           // draw counter at the last use, for eviction
 };
 
-static std::map<int, TTF_Font*> fonts;          // handle -> font
+struct OpenFace {
+    std::string file;                           // the font file and face index it was opened from
+    int index = 0;
+    FileStamp stamp = {0, 0, 0};                // the file as it was when opened
+    TTF_Font* font = nullptr;
+    int size = 0;                               // what the face is set to now
+    int style = TTF_STYLE_NORMAL;
+    bool openedAhead = false;                   // opened at start and not yet used by a creation
+};
+struct Font {
+    size_t face;                                // in openFaces
+    int size;                                   // pixels per em
+    int style;
+};
+static std::vector<OpenFace> openFaces;         // every face opened, until the fonts are released
+static std::map<int, Font> fonts;               // handle -> font
 static std::map<TextKey, RenderedText, TextKeyLess> renderedTexts;
 static SDL_Renderer* textRenderer = nullptr;    // the renderer the text textures belong to
 static int nextFontHandle = 1;
@@ -53,15 +69,9 @@ static int fontCreateAttempts = 0;
 static int textRasterCount = 0;
 static unsigned textDrawCounter = 0;
 
-struct SpareFont {
-    std::string file;                           // the face it is of
-    int index = 0;
-    FileStamp stamp = {0, 0, 0};                // the file as it was when opened
-    TTF_Font* font = nullptr;                   // null when none could be opened
-};
-static std::thread spareOpener;                 // while running, the only user of fontconfig and TTF_Init
-static SpareFont spare;                         // written by spareOpener until it is joined
-static int sparesTaken = 0;
+static std::thread faceOpener;                  // while running, the only user of fontconfig and TTF_Init
+static OpenFace faceOpenedAhead;                // written by faceOpener until it is joined
+static int facesOpenedAheadUsed = 0;
 
 // Shift-JIS to UTF-8; bytes that are not valid Shift-JIS are skipped.
 static std::string FromShiftJis(std::string_view text) {
@@ -135,50 +145,59 @@ static bool FindFaceFile(const std::string& family, bool bold, std::string* file
     return found;
 }
 
-// Opens the spare of the face that names without an installed font fall back to.
-static void OpenSpareFont() {
-    constexpr int spareSize = 16;               // any: the taker sets its own
-    SpareFont opened;
+// Opens the face that names without an installed font fall back to.
+static void OpenFallbackFace() {
+    constexpr int anySize = 16;                 // each font sets its own
+    OpenFace opened;
     if (!FindFaceFile("sans-serif", false, &opened.file, &opened.index)) return;
     opened.stamp = StampFile(opened.file);
     if (opened.stamp.error != 0 || (TTF_WasInit() == 0 && TTF_Init() != 0)) return;
-    opened.font = TTF_OpenFontIndex(opened.file.c_str(), spareSize, opened.index);
-    spare = opened;
+    opened.font = TTF_OpenFontIndex(opened.file.c_str(), anySize, opened.index);
+    opened.size = anySize;
+    opened.openedAhead = true;
+    faceOpenedAhead = opened;
 }
 
-// Starts opening a spare: at the start of the kit, and when one has been taken.
-static void StartOpeningSpareFont() {
-    if (!spareOpener.joinable() && spare.font == nullptr) spareOpener = std::thread(OpenSpareFont);
+void StartFonts() {
+    if (!faceOpener.joinable() && faceOpenedAhead.font == nullptr) faceOpener = std::thread(OpenFallbackFace);
 }
 
-static void FinishOpeningSpareFont() {
-    if (spareOpener.joinable()) spareOpener.join();
+// Waits for the face opened ahead; it joins the open faces.
+static void FinishOpeningAhead() {
+    if (faceOpener.joinable()) faceOpener.join();
+    if (faceOpenedAhead.font != nullptr) openFaces.push_back(faceOpenedAhead);
+    faceOpenedAhead = OpenFace();
 }
 
-// The spare, resized, when it is of the file and face asked for and the file is as it was when
-// the spare was opened; null otherwise. A spare of a file changed since is closed.
-static TTF_Font* TakeSpareFont(const std::string& file, int index, const FileStamp& now, int size) {
-    if (spare.font == nullptr || spare.file != file || spare.index != index) return nullptr;
-    if (!SameStamp(spare.stamp, now)) {
-        TTF_CloseFont(spare.font);
-        spare.font = nullptr;
-        return nullptr;
+// The kit ends: a face still being opened ahead is waited for. Open faces stay with their fonts
+// until PlatformReleaseAllFonts.
+void EndFonts() { FinishOpeningAhead(); }
+
+// The open face of the file and face index as the file is now, opening it when there is none;
+// -1 when it cannot be opened (named once on stderr).
+static long FindOrOpenFace(const std::string& file, int index, const FileStamp& now, int size) {
+    for (size_t k = openFaces.size(); k-- > 0;) {
+        const OpenFace& face = openFaces[k];
+        if (face.file == file && face.index == index && SameStamp(face.stamp, now)) return static_cast<long>(k);
     }
-    if (TTF_SetFontSize(spare.font, size) != 0) return nullptr;
-    TTF_Font* font = spare.font;
-    spare.font = nullptr;
-    ++sparesTaken;
-    StartOpeningSpareFont();                    // for the next creation
-    return font;
+    TTF_Font* font = TTF_OpenFontIndex(file.c_str(), size, index);
+    if (font == nullptr) {
+        RememberBadFile(file, now, TTF_GetError());
+        return -1;
+    }
+    openFaces.push_back({file, index, now, font, size, TTF_STYLE_NORMAL, false});
+    return static_cast<long>(openFaces.size() - 1);
 }
 
-void StartFonts() { StartOpeningSpareFont(); }
-
-// Closes the spare; the fonts that were made stay until PlatformReleaseAllFonts.
-void EndFonts() {
-    FinishOpeningSpareFont();
-    if (spare.font != nullptr) TTF_CloseFont(spare.font);
-    spare = SpareFont();
+// The font's face, set to the font's size and style.
+static TTF_Font* SetFace(const Font& font) {
+    OpenFace& face = openFaces[font.face];
+    if (face.size != font.size && TTF_SetFontSize(face.font, font.size) == 0) face.size = font.size;
+    if (face.style != font.style) {
+        TTF_SetFontStyle(face.font, font.style);
+        face.style = font.style;
+    }
+    return face.font;
 }
 
 // Makes a font of the face at size pixels per em. Thickness 7 and above asks for a bold face;
@@ -186,7 +205,7 @@ void EndFonts() {
 int PlatformCreateFont(const char* face, int size, int thickness, int, int, int, int italic, int) {
     ++fontCreateAttempts;
     if (!platformRunning || face == nullptr || size <= 0) return -1;
-    FinishOpeningSpareFont();
+    FinishOpeningAhead();
     if (TTF_WasInit() == 0 && TTF_Init() != 0) return -1;
     constexpr int boldThickness = 7;
     std::string file;
@@ -194,13 +213,14 @@ int PlatformCreateFont(const char* face, int size, int thickness, int, int, int,
     if (!FindFaceFile(FromShiftJis(face), thickness >= boldThickness, &file, &index)) return -1;
     FileStamp stamp;
     if (IsKnownBadFile(file, &stamp)) return -1;        // failed before, unchanged since
-    TTF_Font* font = TakeSpareFont(file, index, stamp, size);
-    if (font == nullptr) font = TTF_OpenFontIndex(file.c_str(), size, index);
-    if (font == nullptr) {
-        RememberBadFile(file, stamp, TTF_GetError());
-        return -1;
-    }
-    if (italic != 0) TTF_SetFontStyle(font, TTF_STYLE_ITALIC);
+    long opened = FindOrOpenFace(file, index, stamp, size);
+    if (opened < 0) return -1;
+    Font font = {static_cast<size_t>(opened), size, italic != 0 ? TTF_STYLE_ITALIC : TTF_STYLE_NORMAL};
+    SetFace(font);
+    OpenFace& shared = openFaces[font.face];
+    if (shared.size != size) return -1;                 // a size the face cannot take
+    facesOpenedAheadUsed += shared.openedAhead;
+    shared.openedAhead = false;
     int handle = nextFontHandle++;
     fonts[handle] = font;
     return handle;
@@ -225,13 +245,13 @@ static void MakeRoomForText() {
 }
 
 // The cached white texture of the string, rasterising it on a miss; null when nothing renders.
-static const RenderedText* FindRenderedText(int font, TTF_Font* ttf, std::string_view text) {
+static const RenderedText* FindRenderedText(int handle, const Font& font, std::string_view text) {
     ForgetTextsOfOldRenderer();
-    auto found = renderedTexts.find(TextKeyView{font, text});
+    auto found = renderedTexts.find(TextKeyView{handle, text});
     if (found == renderedTexts.end()) {
         std::string utf8 = FromShiftJis(text);
         if (utf8.empty()) return nullptr;
-        SDL_Surface* surface = TTF_RenderUTF8_Blended(ttf, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(SetFace(font), utf8.c_str(), SDL_Color{255, 255, 255, 255});
         if (surface == nullptr) return nullptr;
         ++textRasterCount;
         SDL_Texture* texture = SDL_CreateTextureFromSurface(platformRenderer, surface);
@@ -240,7 +260,7 @@ static const RenderedText* FindRenderedText(int font, TTF_Font* ttf, std::string
         if (texture == nullptr) return nullptr;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         MakeRoomForText();
-        found = renderedTexts.emplace(TextKey{font, std::string(text)}, RenderedText{texture, width, height, 0}).first;
+        found = renderedTexts.emplace(TextKey{handle, std::string(text)}, RenderedText{texture, width, height, 0}).first;
     }
     found->second.lastUse = ++textDrawCounter;
     return &found->second;
@@ -263,14 +283,15 @@ int PlatformDrawString(int x, int y, const char* text, uint32_t colour, int font
 
 int PlatformFontCreateAttempts() { return fontCreateAttempts; }
 int PlatformTextRasterCount() { return textRasterCount; }
-int PlatformSpareFontsTaken() { return sparesTaken; }
+int PlatformFacesOpenedAheadUsed() { return facesOpenedAheadUsed; }
 
 void PlatformReleaseAllFonts() {
-    EndFonts();
     if (platformRunning && textRenderer == platformRenderer)
         for (auto& [key, rendered] : renderedTexts) SDL_DestroyTexture(rendered.texture);
     renderedTexts.clear();
-    for (auto& [handle, font] : fonts) TTF_CloseFont(font);
     fonts.clear();
+    FinishOpeningAhead();
+    for (OpenFace& face : openFaces) TTF_CloseFont(face.font);
+    openFaces.clear();
     if (TTF_WasInit() != 0) TTF_Quit();
 }

@@ -16,8 +16,8 @@ extern bool platformRunning;            // between a successful start and the en
 void StartAudio();                      // sounds.cpp: opens a device, or the silent dummy output
 void EndAudio();
 void SilenceAlsaErrors();               // quiet_alsa.cpp: libasound prints nothing of its own
-void StartFonts();                      // fonts.cpp: opens a font of the fallback face ahead
-void EndFonts();
+void StartFonts();                      // fonts.cpp: opens the fallback face ahead
+void EndFonts();                        // waits for it; fonts stay until released
 void StartInputDevices();               // devices.cpp: game controllers
 void EndInputDevices();
 void HandleDeviceEvent(const SDL_Event& event); // devices.cpp: controller arrivals and removals
@@ -39,7 +39,7 @@ void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue,
 
 // Looks for tests and benchmarks.
 int PlatformTextRasterCount();                      // strings rasterised so far (cache misses)
-int PlatformSpareFontsTaken();                      // font creations that took the font opened ahead
+int PlatformFacesOpenedAheadUsed();                 // faces opened ahead that a font creation used
 int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (from 0) started, -1 if silent
 
 // An image decoded and made ready for its texture (image_pixels.cpp): ARGB8888, keyed and bled.

@@ -229,9 +229,10 @@ TEST(TextWithoutKit, FailedFontIsReplacedOnceTheKitRuns) {
     PlatformEnd();
 }
 
-// A font taken from the one opened ahead (at another size) draws exactly as one opened at its
-// size: the same text at 40 px from both. Once all fonts are released nothing is open ahead, so
-// the second creation opens the file itself.
+// A font of the face opened ahead (at another size) draws exactly as one opened at its own size:
+// the same text at 40 px from both. Once all fonts are released nothing is open, so the second
+// creation opens the file itself. And fonts of one face at two sizes, drawn in turn, each keep
+// their own size.
 TEST(TextFromFontOpenedAhead, DrawsLikeAFontOpenedAtItsSize) {
     PlatformSetWindowed(true);
     PlatformSetWindowSize(640, 360);
@@ -244,18 +245,34 @@ TEST(TextFromFontOpenedAhead, DrawsLikeAFontOpenedAtItsSize) {
         return ReadRect(0, 0, 1400, 80);
     };
 
-    int taken = PlatformSpareFontsTaken();
+    int taken = PlatformFacesOpenedAheadUsed();
     int ahead = PlatformCreateFont(face, 40, -1, 0x23, -1, 0, 0, -1);
     ASSERT_NE(ahead, -1);
-    EXPECT_EQ(PlatformSpareFontsTaken(), taken + 1);
+    EXPECT_EQ(PlatformFacesOpenedAheadUsed(), taken + 1);
     std::vector<Uint32> fromAhead = draw(ahead);
     EXPECT_NE(fromAhead, std::vector<Uint32>(fromAhead.size(), grey));
 
     PlatformReleaseAllFonts();
     int afresh = PlatformCreateFont(face, 40, -1, 0x23, -1, 0, 0, -1);
     ASSERT_NE(afresh, -1);
-    EXPECT_EQ(PlatformSpareFontsTaken(), taken + 1);
+    EXPECT_EQ(PlatformFacesOpenedAheadUsed(), taken + 1);
     EXPECT_TRUE(draw(afresh) == fromAhead) << "the two fonts draw the text differently";
+
+    // Each new string is rasterised with the face set to its font's size, whichever came before.
+    int small = PlatformCreateFont(face, 20, -1, 0x23, -1, 0, 0, -1);
+    ASSERT_NE(small, -1);
+    auto inkHeight = [](int font, const char* line) {
+        ClearScreen();
+        PlatformDrawString(0, 0, line, 0xFFFFFFFF, font, 0, 0);
+        Box box = InkBounds(ReadScreen());
+        return box.Empty() ? 0 : box.bottom - box.top + 1;
+    };
+    EXPECT_GT(inkHeight(afresh, "Hd 1"), 25);
+    EXPECT_LT(inkHeight(small, "Hd 2"), 20);
+    EXPECT_GT(inkHeight(afresh, "Hd 3"), 25);
+    PlatformReleaseAllFonts();
+    int big = PlatformCreateFont(face, 40, -1, 0x23, -1, 0, 0, -1);
+    EXPECT_TRUE(draw(big) == fromAhead);
 
     PlatformReleaseAllFonts();
     PlatformEnd();
