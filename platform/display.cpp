@@ -185,18 +185,22 @@ static bool OpenWindow(Uint32 flags) {
     return true;
 }
 
-// True when the software renderer draws into the window's own image at one to one: the window
-// then is the back buffer.
-static bool DrawsIntoWindow() {
-    SDL_RendererInfo made;
-    if (SDL_GetRendererInfo(platformRenderer, &made) != 0 || std::strcmp(made.name, "software") != 0) return false;
-    if (!VideoDriverShowsSoftwareImage()) return false;
+// True when the window's drawable area is exactly the back buffer's size.
+static bool WindowIsBackBufferSize() {
     SDL_Texture* target = SDL_GetRenderTarget(platformRenderer);
     SDL_SetRenderTarget(platformRenderer, nullptr);
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(platformRenderer, &width, &height);
     SDL_SetRenderTarget(platformRenderer, target);
     return width == backBufferWidth && height == backBufferHeight;
+}
+
+// True when the software renderer draws into the window's own image at one to one: the window
+// then is the back buffer.
+static bool DrawsIntoWindow() {
+    SDL_RendererInfo made;
+    if (SDL_GetRendererInfo(platformRenderer, &made) != 0 || std::strcmp(made.name, "software") != 0) return false;
+    return VideoDriverShowsSoftwareImage() && WindowIsBackBufferSize();
 }
 
 static bool MakeBackBuffer() {
@@ -401,7 +405,7 @@ void PlatformSetBackgroundColour(int red, int green, int blue, int alpha) {
 void PlatformClear() {
     if (!platformRunning) return;
     ShowPresentedPicture();
-    if (backBuffer == nullptr && !DrawsIntoWindow()) MakeBackBuffer();
+    if (backBuffer == nullptr && !WindowIsBackBufferSize()) MakeBackBuffer();  // drawn into the window so far
     SDL_SetRenderTarget(platformRenderer, backBuffer);
     SDL_SetRenderDrawColor(platformRenderer, backgroundColour.r, backgroundColour.g, backgroundColour.b,
                            backgroundColour.a);
