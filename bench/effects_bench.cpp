@@ -17,6 +17,7 @@
 #include <vector>
 #include "framework/framework.h"
 #include "platform/internal.h"
+#include "effects/effects.h"
 #include "platform/platform.h"
 #include "bench/frame_timing.h"
 

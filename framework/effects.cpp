@@ -2,6 +2,7 @@
 // list of playing effects, walked every frame to drop finished ones and draw the rest over the
 // scene. PlayEffect starts an effect file and appends it to the list; the game itself plays none.
 #include "framework/framework.h"
+#include "effects/effects.h"
 #include "platform/platform.h"
 
 std::list<PlayingEffect> playingEffects;

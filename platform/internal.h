@@ -13,17 +13,17 @@ extern SDL_Texture* backBuffer;         // the 1920x1080 draw target
 extern bool platformRunning;            // between a successful start and the end
 
 // Hooks between the platform's own files, called by PlatformStart / PlatformEnd.
-void StartAudio();                      // sounds.cpp: opens a device, or the silent dummy output
+void StartAudio();                      // sound/mixer.cpp: opens a device, or the silent dummy output
 void EndAudio();
-void SilenceAlsaErrors();               // quiet_alsa.cpp: libasound prints nothing of its own
-void StartFonts();                      // fonts.cpp: opens the fallback face ahead
+void SilenceAlsaErrors();               // sound/quiet_alsa.cpp: libasound prints nothing of its own
+void StartFonts();                      // text/fonts.cpp: opens the fallback face ahead
 void EndFonts();                        // waits for it; fonts stay until released
-void StartInputDevices();               // devices.cpp: game controllers
+void StartInputDevices();               // input/input.cpp: game controllers
 void EndInputDevices();
-void HandleDeviceEvent(const SDL_Event& event); // devices.cpp: controller arrivals and removals
-void SetWindowIconFromData();           // window_icon.cpp: the ball as the window's icon
+void HandleDeviceEvent(const SDL_Event& event); // input/input.cpp: controller arrivals and removals
+void SetWindowIconFromData();           // screen/window_icon.cpp: the ball as the window's icon
 
-// Drawing settings held between draws (images.cpp); image and text draws both apply them.
+// Drawing settings held between draws (images/textures.cpp); image and text draws both apply them.
 struct DrawSettings {
     int drawMode;                       // 1 bilinear, 0 nearest
     int blendMode;                      // 1 alpha blending, 0 none
@@ -42,7 +42,7 @@ int PlatformTextRasterCount();                      // strings rasterised so far
 int PlatformFacesOpenedAheadUsed();                 // faces opened ahead that a font creation used
 int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (from 0) started, -1 if silent
 
-// An image decoded and made ready for its texture (image_pixels.cpp): ARGB8888, keyed and bled.
+// An image decoded and made ready for its texture (images/decode.cpp): ARGB8888, keyed and bled.
 struct PreparedImage {
     SDL_Surface* pixels;                // owned by whoever holds the record; null when it failed
     bool opaque;                        // every texel fully opaque
@@ -55,7 +55,7 @@ bool PrepareImageFile(const std::string& path, PreparedImage* out);
 // *failure set when unusable. hasAlpha: the file has an alpha channel or a transparency chunk.
 SDL_Surface* DecodePng(SDL_RWops* source, bool* hasAlpha, std::string* failure);
 
-// A sound decoded whole (sound_samples.cpp): MP3 and WAV files only.
+// A sound decoded whole (sound/decode.cpp): MP3 and WAV files only.
 struct PreparedSound {
     Uint8* samples;                     // SDL_malloc'ed, owned by whoever holds the record
     Uint32 length;                      // bytes
@@ -68,13 +68,13 @@ bool IsPreparableSound(const std::string& path);
 bool DecodeSoundFile(const std::string& path, PreparedSound* out);
 bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channels); // false frees it
 
-// Big blocks touched ahead by the preparation workers, taken by SDL's allocator (touched_memory.cpp).
+// Big blocks touched ahead by the preparation workers, taken by SDL's allocator (ahead/memory.cpp).
 void InstallTouchedMemoryAllocator();   // before SDL allocates anything on our behalf
 void OfferTouchedBlock(size_t size);    // a worker: one block of this size, every page touched
 void ReleaseTouchedBlocks();            // frees the blocks nobody took
 int TouchedBlocksWaiting();             // blocks offered and not yet taken (for tests)
 
-// The data directory's files prepared on worker threads from the kit's start (preparation.cpp).
+// The data directory's files prepared on worker threads from the kit's start (ahead/workers.cpp).
 enum class PreparedResult { Ready, Failed, NotPrepared };
 void StartPreparation();                // PlatformStart, first thing
 void EndPreparation();                  // PlatformEnd and a failed start: stops and frees
@@ -82,10 +82,10 @@ void PublishMixerFormat(int frequency, Uint16 format, int channels);
 void PublishTextureMemory(bool inProcess); // the renderer keeps texels in SDL's own allocations
 PreparedResult TakePreparedImage(const std::string& resolvedPath, PreparedImage* out);
 bool TakeAnyFinishedImage(std::string* resolvedPath, PreparedImage* out);
-bool MakeOneTextureAhead();             // images.cpp: the frame loop's wait makes textures early
+bool MakeOneTextureAhead();             // images/textures.cpp: the frame loop's wait makes textures early
 PreparedResult TakePreparedSound(const std::string& resolvedPath, PreparedSound* out, int frequency,
                                  Uint16 format, int channels);
-// renderer_choice.cpp: the renderers to try, by SDL index, best first; empty with *error set when
+// screen/renderer_choice.cpp: the renderers to try, by SDL index, best first; empty with *error set when
 // the one forced by SDL_RENDER_DRIVER does not exist. PrepareWindowFor gives the window flags (and
 // sets the GL attributes) that the renderer needs so that SDL does not remake the window.
 std::vector<int> RendererOrder(std::string* error);
@@ -93,7 +93,7 @@ std::string RendererName(int index);
 Uint32 PrepareWindowFor(int index);
 bool VideoDriverShowsSoftwareImage();   // the window holds its own image (X11, offscreen)
 
-// load_failures.cpp: the loaders ask before reading a file, and tell when it could not be loaded.
+// files/load_failures.cpp: the loaders ask before reading a file, and tell when it could not be loaded.
 struct FileStamp {
     int error;                          // errno of stat, 0 when the file is there
     int64_t size;
@@ -107,5 +107,5 @@ bool IsKnownBadFile(const std::string& file, FileStamp* stamp);
 // the first time (why: the loader's reason, used when the file is there).
 void RememberBadFile(const std::string& file, const FileStamp& stamp, const std::string& why);
 int PlatformKnownBadAnswers();          // tries answered without reading the file (for tests)
-// files.cpp: true for a path under data/ when no data directory was found at start.
+// files/files.cpp: true for a path under data/ when no data directory was found at start.
 bool IsInMissingDataDirectory(const std::string& resolvedPath);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "framework/framework.h"
+#include "effects/effects.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 #include "framework/framework.h"
+#include "effects/effects.h"
 
 static std::string effectPath;                          // as given on the command line
 static std::filesystem::file_time_type lastModified;    // of the file when it was last (re)loaded

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include "platform/effect_format.h"
+#include "effects/format.h"
 
 static bool Within(const EffectRange& range, float low, float high) {
     return std::isfinite(range.low) && std::isfinite(range.high) && low <= range.low && range.low <= range.high &&

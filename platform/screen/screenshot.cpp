@@ -1,4 +1,4 @@
-// screen_save.cpp - the local date and time, the capture directory, and saving a rectangle of the
+// platform/screen/screenshot.cpp - the local date and time, the capture directory, and saving a rectangle of the
 // back buffer as an uncompressed 24-bit BMP file.
 //
 // The file is written beside its final name and renamed over it only once complete, so a failed

@@ -1,4 +1,4 @@
-// sounds.cpp - sound handles over SDL2_mixer: each sound is decoded whole into memory and owns
+// platform/sound/mixer.cpp - sound handles over SDL2_mixer: each sound is decoded whole into memory and owns
 // its buffers (three for every sound of the game) as mixer channels, taken in turn by its plays.
 //
 // When no audio device can be opened the mixer runs on SDL's dummy output: nothing is heard, but

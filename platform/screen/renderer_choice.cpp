@@ -1,4 +1,4 @@
-// renderer_choice.cpp - which of SDL's renderers to make, and in what order, decided before the
+// platform/screen/renderer_choice.cpp - which of SDL's renderers to make, and in what order, decided before the
 // window exists, so the window is made once, with the flags its first renderer needs.
 //
 // SDL_RENDER_DRIVER (or the same SDL hint) names the one renderer to make. Otherwise the

@@ -1,4 +1,4 @@
-// window_icon.cpp - the window's icon: the game's own ball, read from the data directory, so the
+// platform/screen/window_icon.cpp - the window's icon: the game's own ball, read from the data directory, so the
 // task bar and window switcher show the same picture as the menu entry.
 #include "platform/internal.h"
 #include "platform/platform.h"

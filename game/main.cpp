@@ -1,4 +1,4 @@
-// main.cpp - the program's entry: start the framework, enter the title, run the frame loop
+// game/main.cpp - the program's entry: start the framework, enter the title, run the frame loop
 // with the game's frame function, shut down. Command-line arguments are ignored.
 //
 // All five steps run even when the kit did not start (the loop then ends at once); such a run

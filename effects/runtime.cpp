@@ -1,4 +1,4 @@
-// effect_runtime.cpp - a small particle effect runtime of our own for effects drawn over the 2D
+// effects/runtime.cpp - a small particle effect runtime of our own for effects drawn over the 2D
 // picture. Effects are files (docs/effects.md) loaded through the two file callbacks given at the
 // start; an instance of one plays its emitters, advances 1/60 s per EffectRuntimeUpdate and is
 // drawn into the back buffer between EffectBeginDraw and EffectEndDraw, each emitter's particles
@@ -13,8 +13,9 @@
 #include <map>
 #include <memory>
 #include <vector>
-#include "platform/effect_loader.h"
+#include "effects/loader.h"
 #include "platform/internal.h"
+#include "effects/effects.h"
 #include "platform/platform.h"
 
 struct Particle {

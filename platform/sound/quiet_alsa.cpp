@@ -1,4 +1,4 @@
-// quiet_alsa.cpp - keeps libasound from printing its own error lines on stderr.
+// platform/sound/quiet_alsa.cpp - keeps libasound from printing its own error lines on stderr.
 //
 // On a machine without a sound card, opening audio through ALSA makes libasound print about
 // eight "ALSA lib ..." lines before SDL gives up on it and the game falls back to silence. SDL

@@ -1,4 +1,4 @@
-// fonts.cpp - font handles over SDL2_ttf and fontconfig, and string drawing.
+// platform/text/fonts.cpp - font handles over SDL2_ttf and fontconfig, and string drawing.
 //
 // Face names and text arrive as Shift-JIS (code page 932). fontconfig finds the named family with
 // Japanese coverage, or else the best Japanese sans-serif; collections open at the matched index.

@@ -1,4 +1,4 @@
-// preparation.cpp - gets the data directory's images and sounds ready before they are asked for.
+// platform/ahead/workers.cpp - gets the data directory's images and sounds ready before they are asked for.
 // From the start of the kit, worker threads of the platform's own decode every image and sound
 // found there (the biggest decoded first) and hold the results; a load then only makes its texture
 // or mixer chunk. A load that comes before a file's turn prepares that file itself, one that

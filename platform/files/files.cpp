@@ -1,4 +1,4 @@
-// files.cpp - file access for the layers above: paths written with "/" or "\" (a doubled
+// platform/files/files.cpp - file access for the layers above: paths written with "/" or "\" (a doubled
 // separator counting as one) become the OS's paths, "data/..." is found where the game's data
 // lives, and the effect runtime's file calls.
 #include <cerrno>

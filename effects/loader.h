@@ -1,11 +1,12 @@
-// effect_loader.h - an effect file and its images, read through the runtime's two file callbacks
+// effects/loader.h - an effect file and its images, read through the runtime's two file callbacks
 // and made ready to draw. Shared by the effect runtime's own files only.
 #pragma once
 #include <SDL.h>
 #include <memory>
 #include <string>
 #include <vector>
-#include "platform/effect_format.h"
+#include "effects/format.h"
+#include "effects/effects.h"
 #include "platform/platform.h"
 
 struct EmitterLook {

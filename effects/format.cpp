@@ -1,7 +1,7 @@
-// effect_format.cpp - reads an effect file's JSON (nlohmann-json) into an EffectDefinition,
+// effects/format.cpp - reads an effect file's JSON (nlohmann-json) into an EffectDefinition,
 // checking every key, type and range, so that the runtime never sees a value it cannot play.
 // Unknown keys are faults too: a misspelt key would otherwise be ignored without a word.
-#include "platform/effect_format.h"
+#include "effects/format.h"
 #include <cctype>
 #include <cmath>
 #include <cstdio>

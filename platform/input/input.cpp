@@ -1,4 +1,4 @@
-// devices.cpp - keyboard, mouse and pads.
+// platform/input/input.cpp - keyboard, mouse and pads.
 //
 // Keys and mouse buttons are kept from the events the message pump hands over, so a snapshot
 // sees exactly what had arrived by the last pump. A key that went down before the window had the

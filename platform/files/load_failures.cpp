@@ -1,4 +1,4 @@
-// load_failures.cpp - files that could not be loaded: one line on stderr for each, the first
+// platform/files/load_failures.cpp - files that could not be loaded: one line on stderr for each, the first
 // time, and a memo that lets the loaders answer a retry of an unchanged bad file at once.
 //
 // The caches retry a failed path on every draw or play, many times a second. A file whose size

@@ -1,4 +1,4 @@
-// display.cpp - the window, the renderer and the 1920x1080 back buffer; start and end of the
+// platform/screen/display.cpp - the window, the renderer and the 1920x1080 back buffer; start and end of the
 // kit, the message pump, the millisecond clock and the wait.
 //
 // All drawing goes to the back buffer; present scales it into the window with letterboxing, so

@@ -1,10 +1,10 @@
-// effect_loader.cpp - reads an effect file and its PNG images the one way the runtime reads files:
+// effects/loader.cpp - reads an effect file and its PNG images the one way the runtime reads files:
 // open through the open callback, size through the size callback, the platform's file read for
 // that many bytes, close. Images are decoded from memory into textures that the effect owns.
 //
 // Sizes are checked before anything is allocated, and a PNG's stated width and height before it
-// is decoded, so a damaged or hostile file costs at most the limits in effect_loader.h.
-#include "platform/effect_loader.h"
+// is decoded, so a damaged or hostile file costs at most the limits in loader.h.
+#include "effects/loader.h"
 #include <cstring>
 #include <map>
 #include "platform/internal.h"
