@@ -11,6 +11,7 @@ extern SDL_Window* platformWindow;      // null until PlatformStart succeeds
 extern SDL_Renderer* platformRenderer;  // draws into backBuffer between presents
 extern SDL_Texture* backBuffer;         // the 1920x1080 draw target
 extern bool platformRunning;            // between a successful start and the end
+SDL_Surface* SoftwareBackBufferSurface(); // screen/display.cpp: the back buffer's pixels when the CPU may draw into them, else null
 
 // Hooks between the platform's own files, called by PlatformStart / PlatformEnd.
 void StartAudio();                      // sound/mixer.cpp: opens a device, or the silent dummy output
@@ -33,6 +34,7 @@ struct DrawSettings {
     int tintBlue;
 };
 extern DrawSettings drawSettings;
+SDL_Texture* TextureOfImage(int image);  // images/textures.cpp: null for no live image
 // Puts the settings on a texture about to be drawn; red/green/blue are its own colour (before tint);
 // oneToOne: its texels land unscaled and unturned on whole pixels.
 void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue, bool transparent, bool oneToOne);

@@ -82,6 +82,17 @@ int PlatformDrawRegion(float x, float y, int sourceLeft, int sourceTop, int sour
                        int image, int transparent, int flipX, int flipY);
 int PlatformImageLoadAttempts();                           // load calls so far (for tests)
 
+// Quad batches, for particles: quadCount quads of four corners each, in order round the quad,
+// drawn in one go over everything drawn before. u and v run 0..1 across the image; the corner's
+// colour multiplies the texel. image -1 draws a soft white dot. The held draw settings do not
+// apply: additive adds the colours, otherwise they blend by alpha; filtering is bilinear.
+struct QuadVertex {
+    float x, y;                                            // back-buffer pixels
+    float u, v;                                            // 0..1 across the image
+    uint8_t red, green, blue, alpha;
+};
+int PlatformDrawQuads(int image, const QuadVertex* corners, int quadCount, bool additive); // -1 if nothing drawn
+
 // ---- fonts ---------------------------------------------------------------------------------
 // Face names and text arrive as Shift-JIS (code page 932) bytes.
 int PlatformCreateFont(const char* face, int size, int thickness, int fontType, int charSet,

@@ -98,6 +98,12 @@ int PlatformLoadImage(const char* path, int) {
     return handle;
 }
 
+// The texture behind an image handle, null when the handle is not a live image.
+SDL_Texture* TextureOfImage(int image) {
+    const ImageRecord* record = FindImage(image);
+    return record == nullptr ? nullptr : record->texture;
+}
+
 int PlatformGetImageSize(int image, int* width, int* height) {
     const ImageRecord* record = FindImage(image);
     if (record == nullptr) return -1;

@@ -448,3 +448,10 @@ void PlatformPresent() {
 }
 
 int PlatformPresentCount() { return presentCount; }
+
+// The pixels the software renderer draws the back buffer into, for drawing done on the CPU:
+// the window's own image while it is the back buffer; null otherwise.
+SDL_Surface* SoftwareBackBufferSurface() {
+    if (!platformRunning || backBuffer != nullptr) return nullptr;
+    return SDL_GetWindowSurface(platformWindow);
+}
