@@ -14,6 +14,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 // ---- shared types ----------------------------------------------------------------------------
 struct Vector2 {
@@ -49,6 +50,16 @@ extern void (*FrameWait)(int milliseconds);     // the loop's wait; the kit's wa
 void InitializeFramework();
 void RunMainLoop();
 int32_t ShutdownFramework();
+void ReportStartFailure();                      // one line on stderr: why the kit did not start
+
+// ---- the game's files ------------------------------------------------------------------------
+// What the game tells the kit before InitializeFramework, so the kit needs to know nothing of it.
+struct GameFiles {
+    std::string installedData;                  // the data of an installed program, under its prefix
+    AssetPath icon;                             // the window's icon; "" for the desktop's default
+    std::vector<AssetPath> prepareAhead;        // decoded by workers from the start, before first use
+};
+void SetGameFiles(const GameFiles& files);      // recorded; InitializeFramework passes it on
 
 // ---- input -----------------------------------------------------------------------------------
 #pragma pack(push, 1)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include "framework/framework.h"
 #include "platform/platform.h"
 
@@ -17,7 +18,30 @@ bool frameworkStartFailed = false;
 int32_t (*FrameClock)() = PlatformMilliseconds;
 void (*FrameWait)(int milliseconds) = PlatformWait;
 
+static GameFiles gameFiles;                     // as the game described them; empty by default
+
 static constexpr int32_t framesPerPeriod = 60;
+
+void SetGameFiles(const GameFiles& files) { gameFiles = files; }
+
+// Tells the kit where the game's data is (one line when it is nowhere: the game then runs with
+// nothing to show or play, and its files go missing without a line each), its icon and the files
+// worth decoding ahead. Without game files the kit keeps its defaults: data/ where it runs.
+static void PassGameFilesOn() {
+    if (gameFiles.installedData.empty() && gameFiles.prepareAhead.empty() && gameFiles.icon.empty()) return;
+    std::error_code error;
+    std::string program = PlatformProgramPath();
+    std::string data = PlatformFindDataDirectory(program, gameFiles.installedData);
+    if (data.empty()) {
+        std::string places;
+        for (const std::string& place : PlatformDataPlaces(program, gameFiles.installedData))
+            places += (places.empty() ? "" : ", ") + std::filesystem::absolute(place, error).string();
+        PlatformReport("no data directory (looked in %s); going on without images and sounds", places.c_str());
+    }
+    PlatformSetDataDirectory(data.c_str());
+    PlatformSetWindowIcon(gameFiles.icon.c_str());
+    PlatformSetFilesToPrepare(gameFiles.prepareAhead);
+}
 static constexpr int32_t periodMilliseconds = 1000;
 
 // Records the kit's settings, starts it and readies everything the first frame needs.
@@ -32,6 +56,7 @@ void InitializeFramework() {
     PlatformSetWindowed(false);
     PlatformSetFullscreenResolutionMode(1);
     constexpr int acceleratedApi = 3;
+    PassGameFilesOn();
     if (PlatformSelectGraphicsApi(acceleratedApi) == -1) {
         frameworkStartFailed = true;
         return;
@@ -85,6 +110,11 @@ void RunMainLoop() {
         if (wait > 0) FrameWait(wait);
         if (IsKeyTriggered(KeyEscape)) return;
     }
+}
+
+void ReportStartFailure() {
+    const char* reason = PlatformStartError();
+    PlatformReport("could not start: %s", reason[0] != '\0' ? reason : "the accelerated graphics API was refused");
 }
 
 // Frees the kit's images, fonts and sounds, ends the effect runtime and the kit. The caches

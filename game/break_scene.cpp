@@ -1,17 +1,18 @@
 // break_scene.cpp - the second half of a throw: seven targets stream in from the right, break
 // once the ball's right edge reaches them and earn points every frame they are drawn broken;
 // the throw ends when the last target reaches the left edge.
+#include "game/assets.h"
 #include "game/game.h"
 
-static const AssetPath skyPath = "data//sky.png";
-static const AssetPath fieldPath = "data//field.png";
-static const AssetPath ballPath = "data\\ball2.png";
-static const AssetPath windPath = "data\\wind.png";
-static const AssetPath targetPath = "data\\breakobj1.png";
-static const AssetPath brokenTargetPath = "data\\break1.png";
-static const AssetPath hitEffectPath = "data\\hit1.png";
-static const AssetPath breakHitSoundPath = "data\\dageki6.mp3";
-static const AssetPath breakWindSoundPath = "data\\wind_se.mp3";
+static const AssetPath& skyPath = skyImage;
+static const AssetPath& fieldPath = fieldImage;
+static const AssetPath& ballPath = ballImage;
+static const AssetPath& windPath = windImage;
+static const AssetPath& targetPath = targetImage;
+static const AssetPath& brokenTargetPath = brokenTargetImage;
+static const AssetPath& hitEffectPath = hitEffectImage;
+static const AssetPath& breakHitSoundPath = hitSound;
+static const AssetPath& breakWindSoundPath = windSound;
 
 static const SpriteRect ballRect = {0, 0, 256, 256};
 static const Vector2 ballAnchor = {128, 128};

@@ -2,16 +2,17 @@
 // speeds; once it is over the ball rolls right with its wind, and leaving the screen ends the
 // charge and enters the Break scene.
 #include <cmath>
+#include "game/assets.h"
 #include "game/game.h"
 
-static const AssetPath skyPath = "data//sky.png";
-static const AssetPath fieldPath = "data//field.png";
-static const AssetPath rockPath = "data\\rock.png";
-static const AssetPath treePath = "data\\tree.png";
-static const AssetPath ballPath = "data\\ball2.png";
-static const AssetPath mashEffectPath = "data//rendaE.png";
-static const AssetPath mashPromptPath = "data//spase_rennda.png";
-static const AssetPath windPath = "data\\wind.png";
+static const AssetPath& skyPath = skyImage;
+static const AssetPath& fieldPath = fieldImage;
+static const AssetPath& rockPath = rockImage;
+static const AssetPath& treePath = treeImage;
+static const AssetPath& ballPath = ballImage;
+static const AssetPath& mashEffectPath = mashEffectImage;
+static const AssetPath& mashPromptPath = mashPromptImage;
+static const AssetPath& windPath = windImage;
 
 static const SpriteRect decorRect = {0, 0, 512, 720};
 static const Vector2 decorAnchor = {512, 720};  // bottom-right corner stays put when scaled

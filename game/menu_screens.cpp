@@ -1,16 +1,17 @@
 // menu_screens.cpp - drawing of the title, result and score screens. They hold no logic: the
 // keys that leave them are the scene machine's; the score screen writes the points with cells
 // of a digit strip, right-aligned, eight digits at most.
+#include "game/assets.h"
 #include "game/game.h"
 
-static const AssetPath titleBackPath = "data//title.png";
-static const AssetPath titleStartPath = "data//game_start.png";
-static const AssetPath titleScorePath = "data//high_score.png";
-static const AssetPath resultBackPath = "data//result.png";
-static const AssetPath resultRetryPath = "data//result_retry_he.png";
-static const AssetPath resultTitlePath = "data//result_title_he.png";
-static const AssetPath scoreBackPath = "data\\score_back.png";
-static const AssetPath digitStripPath = "data/number.png";
+static const AssetPath& titleBackPath = titleBackImage;
+static const AssetPath& titleStartPath = titleStartImage;
+static const AssetPath& titleScorePath = titleScoreImage;
+static const AssetPath& resultBackPath = resultBackImage;
+static const AssetPath& resultRetryPath = resultRetryImage;
+static const AssetPath& resultTitlePath = resultTitleImage;
+static const AssetPath& scoreBackPath = scoreBackImage;
+static const AssetPath& digitStripPath = digitStripImage;
 
 // "（サンプル）タイトルシーン [Zでゲームセレクトへ]" in Shift-JIS, as the text drawing takes it.
 static const std::string titleCaption =

@@ -1,15 +1,16 @@
 // scene_flow.cpp - the scene machine: which scene runs, what entering each scene does, the menu
 // keys, the per-frame update-then-draw dispatch and the values the scenes share.
+#include "game/assets.h"
 #include "game/game.h"
 
 // The three music names are one cache key, so they are one piece of music; the charge sound and
 // the break wind are one sound as well.
-static const AssetPath titleMusicPath = "data\\stage2_bgm.mp3";
-static const AssetPath resultMusicPath = "data\\stage2_bgm.mp3";
-static const AssetPath scoreMusicPath = "data\\stage2_bgm.mp3";
-static const AssetPath chargeSoundPath = "data\\wind_se.mp3";
-static const AssetPath breakHitSoundPath = "data\\dageki6.mp3";
-static const AssetPath breakWindSoundPath = "data\\wind_se.mp3";
+static const AssetPath& titleMusicPath = menuMusic;
+static const AssetPath& resultMusicPath = menuMusic;
+static const AssetPath& scoreMusicPath = menuMusic;
+static const AssetPath& chargeSoundPath = windSound;
+static const AssetPath& breakHitSoundPath = hitSound;
+static const AssetPath& breakWindSoundPath = windSound;
 
 SceneId currentScene = Startup;                 // differs from Title so the start-up change runs
 

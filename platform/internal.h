@@ -11,7 +11,17 @@ extern SDL_Window* platformWindow;      // null until PlatformStart succeeds
 extern SDL_Renderer* platformRenderer;  // draws into backBuffer between presents
 extern SDL_Texture* backBuffer;         // the 1920x1080 draw target
 extern bool platformRunning;            // between a successful start and the end
-SDL_Surface* SoftwareBackBufferSurface(); // screen/display.cpp: the back buffer's pixels when the CPU may draw into them, else null
+extern bool windowClosing;              // the window was closed; the program is to end
+
+// screen/present.cpp: the back buffer and the one place a presented picture is shown.
+bool ReadyBackBuffer();                 // for the renderer just made; false when it cannot have one
+void ForgetBackBuffer();                // before the renderer goes
+void ShowBlackWindowImage();            // software renderer on X11: a black window while the start goes on
+void ShowWaitingPicture();              // the picture PlatformPresent finished, if not yet shown
+// screen/x11.cpp: what SDL cannot tell or do on an X server.
+bool X11WithoutWindowManager();         // no window manager has announced itself
+void PaintWindowBlackOnServer();        // the server fills the window black; nobody waits for it
+SDL_Surface* SoftwareBackBufferSurface(); // screen/present.cpp: the back buffer's pixels when the CPU may draw into them, else null
 
 // Hooks between the platform's own files, called by PlatformStart / PlatformEnd.
 void StartAudio();                      // sound/mixer.cpp: opens a device, or the silent dummy output
@@ -22,7 +32,7 @@ void EndFonts();                        // waits for it; fonts stay until releas
 void StartInputDevices();               // input/input.cpp: game controllers
 void EndInputDevices();
 void HandleDeviceEvent(const SDL_Event& event); // input/input.cpp: controller arrivals and removals
-void SetWindowIconFromData();           // screen/window_icon.cpp: the ball as the window's icon
+void SetWindowIconFromFile();           // screen/window_icon.cpp: the icon the game named, if any
 
 // Drawing settings held between draws (images/textures.cpp); image and text draws both apply them.
 struct DrawSettings {

@@ -1,18 +1,31 @@
 // platform.h - brisk2D's own platform kit over SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and fontconfig.
 //
-// The framework talks to the machine only through these calls; nothing above this layer sees SDL.
-// Handles are plain ints: -1 means none or failed. Calls that need a running kit quietly do
-// nothing (or return -1) before PlatformStart has succeeded and after PlatformEnd.
+// The framework talks to the machine only through these calls; nothing above this layer sees SDL,
+// and this layer knows nothing of the game: the game says where its data is, which files are
+// worth preparing ahead and what its icon is. Handles are plain ints: -1 means none or failed.
+// Calls that need a running kit quietly do nothing (or return -1) before PlatformStart has
+// succeeded and after PlatformEnd. Paths take "/" and "\" alike as separators, doubled ones as one.
 //
-//   Start-up:  record the settings (title, mode, window, ...), then PlatformStart().
-//   A frame:   PlatformPumpMessages(), draw into the 1920x1080 back buffer, PlatformPresent().
+//   Start-up:  record the settings (title, mode, window, data place, files to prepare, icon),
+//              then PlatformStart(). Workers start decoding the files to prepare at once.
+//   A frame:   PlatformPumpMessages(), PlatformClear(), draw, PlatformPresent(), PlatformWait().
 //   Shutdown:  release all images, fonts and sounds, then PlatformEnd().
 //
-// Drawing always goes to the back buffer, a 1920x1080 render target that present scales to
-// the window with letterboxing. Paths take "/" and "\" alike as separators, doubled ones as one.
+// The frame contract. Drawing goes to a 1920x1080 back buffer (with the software renderer on a
+// 1920x1080 window, the window's own image is that back buffer). PlatformPresent finishes the
+// picture: it is scaled into the window with letterboxing, and then waits to be shown. It reaches
+// the display when the frame's PlatformWait ends, which is the frame's slot on the loop's own
+// schedule; a frame that gets no wait has its picture shown as the next frame begins (its pump or
+// clear). The very first picture is shown at once. So frames of unequal cost still reach the
+// screen evenly spaced, without vsync beating against the loop's 16/17 ms schedule. While it waits
+// with time to spare, PlatformWait does the kit's idle work: it makes the textures of images that
+// the workers have prepared meanwhile, one at a time, so a first draw finds them ready.
+//
+// Every line the kit prints goes through PlatformReport: on stderr, after the program's name.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- start-up settings (recorded; applied by PlatformStart) --------------------------------
 void PlatformSetLogEnabled(bool enabled);                  // the kit writes no log file when off
@@ -24,6 +37,9 @@ void PlatformSetWindowed(bool windowed);                   // false: full screen
 void PlatformSetFullscreenResolutionMode(int mode);        // 1: switch the display to the mode
 int PlatformSelectGraphicsApi(int version);                // -1 when refused (kit already running)
 void PlatformDisableTextInput();                           // input method / text input off
+void PlatformSetDataDirectory(const char* directory);      // where "data/..." paths go; "" none anywhere (default "data")
+void PlatformSetWindowIcon(const char* path);              // an image file; the desktop's default icon without one
+void PlatformSetFilesToPrepare(const std::vector<std::string>& paths); // images and sounds decoded ahead from the start
 
 // ---- start and end -------------------------------------------------------------------------
 int PlatformStart();                                       // 0 on success, -1 on failure
@@ -110,9 +126,12 @@ int PlatformSoundLoadAttempts();                           // load calls so far 
 
 // ---- files, clock and screen saving ---------------------------------------------------------
 std::string PlatformResolvePath(const char* path);         // "\" and "//" to "/", "data/..." to the data, for the OS
-// Where "data" is read from for a program at programPath: "data" when the working directory
-// has one, else <prefix>/share/brisk2d/data or <program's directory>/../data; "" when none exists.
-std::string PlatformFindDataDirectory(const std::string& programPath);
+std::string PlatformProgramPath();                         // the running program's own file
+// Where data may be for a program at <prefix>/<dir>/program, in the order tried: its installed data
+// <prefix>/<installedData> alone when that exists; else the working directory's data/, then <prefix>/data.
+std::vector<std::string> PlatformDataPlaces(const std::string& programPath, const std::string& installedData);
+std::string PlatformFindDataDirectory(const std::string& programPath, const std::string& installedData); // "" if none
+void PlatformReport(const char* format, ...) __attribute__((format(printf, 1, 2))); // one line on stderr
 struct DateTime { int year, month, day, hour, minute, second; };
 int PlatformGetDateTime(DateTime* out);                    // local date and time
 bool PlatformIsDirectory(const char* path);

@@ -144,7 +144,7 @@ protected:
 };
 
 // The window starts black; the first picture is shown at once; every later one when the wait
-// after its present ends, or at the next pump when the frame left no time to wait.
+// after its present ends, or as the next picture begins (its clear) when the frame got no wait.
 TEST_F(ShownPictures, EachWhenItsWaitEnds) {
     PlatformSetWindowTitle("shown");
     ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
@@ -169,6 +169,9 @@ TEST_F(ShownPictures, EachWhenItsWaitEnds) {
 
     Draw(0, 255, 0);
     ASSERT_EQ(PlatformPumpMessages(), 0);               // the next frame begins without a wait
+    EXPECT_EQ(Shown(), 4);
+    PlatformSetBackgroundColour(128, 128, 128, 0);
+    PlatformClear();                                    // ... and its picture with a clear
     ASSERT_EQ(Shown(), 5);
     EXPECT_EQ(LastShownColour(), 0x00FF00u);
     PlatformEnd();

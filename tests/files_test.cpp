@@ -20,25 +20,27 @@ TEST(ResolvePath, FoldsSeparators) {
     for (const Case& c : cases) EXPECT_EQ(PlatformResolvePath(c.written), c.resolved) << c.written;
 }
 
-// The working directory's data/ wins over any beside the program; of those, the installed
-// layout wins over the build tree's; with none anywhere the answer is empty.
-TEST(FindDataDirectory, WorkingDirectoryFirstThenInstalledThenBuildTree) {
+// An installed program reads its own data and nothing else, even with a data/ where it runs; a
+// program from the build tree reads the working directory's data/ first, then the repository's.
+TEST(FindDataDirectory, InstalledAloneElseWorkingDirectoryThenBuildTree) {
     char pattern[] = "/tmp/brisk2d-datadir-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path root = pattern, original = fs::current_path();
-    const fs::path program = root / "prefix" / "bin" / "brisk2d";   // only its name is used
-    const fs::path installed = root / "prefix" / "share" / "brisk2d" / "data";
+    const std::string installedData = "share/brisk2d/data";
+    const fs::path installed = root / "prefix" / installedData;
     const fs::path buildTree = root / "prefix" / "data";
     struct Case {
         const char* name;
+        const char* programDirectory;       // bin and games alike: only its parent counts
         bool inWorkingDirectory, beside, inBuildTree;
         std::string expected;
     } cases[] = {
-        {"all three", true, true, true, "data"},
-        {"working directory only", true, false, false, "data"},
-        {"installed and build tree", false, true, true, installed.string()},
-        {"build tree only", false, false, true, buildTree.string()},
-        {"none", false, false, false, ""},
+        {"installed beats an unrelated data/ where it runs", "games", true, true, true, installed.string()},
+        {"installed, from bin", "bin", true, true, false, installed.string()},
+        {"build tree: working directory first", "build", true, false, true, "data"},
+        {"working directory only", "build", true, false, false, "data"},
+        {"build tree only", "build", false, false, true, buildTree.string()},
+        {"none", "build", false, false, false, ""},
     };
     for (const Case& c : cases) {
         fs::remove_all(root);
@@ -47,15 +49,17 @@ TEST(FindDataDirectory, WorkingDirectoryFirstThenInstalledThenBuildTree) {
         if (c.beside) fs::create_directories(installed);
         if (c.inBuildTree) fs::create_directories(buildTree);
         fs::current_path(root / "work");
-        EXPECT_EQ(PlatformFindDataDirectory(program.string()), c.expected) << c.name;
-        EXPECT_EQ(PlatformFindDataDirectory(""), c.inWorkingDirectory ? "data" : "") << c.name;
+        const fs::path program = root / "prefix" / c.programDirectory / "brisk2d";   // only its name is used
+        EXPECT_EQ(PlatformFindDataDirectory(program.string(), installedData), c.expected) << c.name;
+        EXPECT_EQ(PlatformFindDataDirectory("", installedData), c.inWorkingDirectory ? "data" : "") << c.name;
         fs::current_path(original);
     }
     // A plain file named data is not a data directory.
     fs::create_directories(buildTree);
     std::fclose(std::fopen((root / "work" / "data").c_str(), "w"));
     fs::current_path(root / "work");
-    EXPECT_EQ(PlatformFindDataDirectory(program.string()), buildTree.string());
+    EXPECT_EQ(PlatformFindDataDirectory((root / "prefix" / "build" / "brisk2d").string(), installedData),
+              buildTree.string());
     fs::current_path(original);
     fs::remove_all(root);
 }

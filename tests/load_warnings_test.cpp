@@ -292,9 +292,10 @@ TEST_F(LoadWarnings, FontFileThatIsNoFontIsNamedOnce) {
 // then cannot find add nothing, however often they are tried.
 TEST_F(LoadWarnings, NoDataDirectoryIsOneLine) {
     fs::remove("data");
-    ASSERT_TRUE(Start()) << PlatformStartError();
-    ClearTextureCache();
-    ClearSoundCache();
+    SetGameFiles({"share/brisk2d/data", "", {}});
+    InitializeFramework();
+    ASSERT_FALSE(frameworkStartFailed) << PlatformStartError();
+    started = true;
     for (int frame = 0; frame < 100; ++frame) {
         DrawTexture("data//title.png", {0, 0});
         DrawTexture("data\\ball2.png", {0, 0});

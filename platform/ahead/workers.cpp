@@ -1,6 +1,7 @@
-// platform/ahead/workers.cpp - gets the data directory's images and sounds ready before they are asked for.
+// platform/ahead/workers.cpp - gets the game's images and sounds ready before they are asked for.
 // From the start of the kit, worker threads of the platform's own decode every image and sound
-// found there (the biggest decoded first) and hold the results; a load then only makes its texture
+// that the game named as worth preparing (the biggest decoded first) and hold the results; a file
+// it did not name costs nothing until it is loaded; a load then only makes its texture
 // or mixer chunk. A load that comes before a file's turn prepares that file itself, one that
 // comes while a worker is on it waits for it, and each file's result is handed out once: a second
 // load of the same file (another spelling of its path, or a retry) reads the disk again.
@@ -31,7 +32,8 @@ struct PreparationEntry {
 static std::mutex preparationLock;
 static std::condition_variable preparationChanged;
 static std::map<std::string, PreparationEntry> preparations;   // resolved path -> its work
-static std::vector<std::string> preparationOrder;              // biggest decoded first
+static std::vector<std::string> filesToPrepare;                // as the game named them
+static std::vector<std::string> preparationOrder;              // resolved, biggest decoded first
 static size_t nextPreparation = 0;
 static std::vector<std::thread> preparationWorkers;
 static bool preparationStopping = false;
@@ -47,6 +49,8 @@ static bool IsPreparableImage(const std::string& path) {
         if (extension == known) return true;
     return false;
 }
+
+void PlatformSetFilesToPrepare(const std::vector<std::string>& paths) { filesToPrepare = paths; }
 
 static Uint32 BigEndian32(const Uint8* bytes) {
     return Uint32{bytes[0]} << 24 | Uint32{bytes[1]} << 16 | Uint32{bytes[2]} << 8 | bytes[3];
@@ -141,11 +145,12 @@ void StartPreparation() {
     EndPreparation();
     std::error_code error;
     std::vector<std::pair<uintmax_t, std::string>> found;
-    for (const fs::directory_entry& file : fs::directory_iterator(PlatformResolvePath("data"), error)) {
-        std::string path = PlatformResolvePath(file.path().string().c_str());
+    for (const std::string& named : filesToPrepare) {
+        std::string path = PlatformResolvePath(named.c_str());
         bool sound = IsPreparableSound(path);
-        if (!file.is_regular_file(error) || (!sound && !IsPreparableImage(path))) continue;
-        found.push_back({DecodedSizeGuess(path, sound, file.file_size(error)), path});
+        if (preparations.count(path) != 0 || !fs::is_regular_file(path, error) || (!sound && !IsPreparableImage(path)))
+            continue;
+        found.push_back({DecodedSizeGuess(path, sound, fs::file_size(path, error)), path});
         preparations[path] = {sound, PreparationEntry::Queued, false, {nullptr, false, {0, 0, 0, 0}, ""}, {nullptr, 0, 0, 0, 0, ""}};
     }
     if (found.empty()) return;

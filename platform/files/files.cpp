@@ -1,7 +1,6 @@
 // platform/files/files.cpp - file access for the layers above: paths written with "/" or "\" (a doubled
-// separator counting as one) become the OS's paths, "data/..." is found where the game's data
+// separator counting as one) become the OS's paths, "data/..." goes where the game said its data
 // lives, and the effect runtime's file calls.
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -12,58 +11,43 @@
 static std::map<int, FILE*> openFiles;  // file handle -> stream; handles start at 1 (0 means failed)
 static int nextFileHandle = 1;
 
-// The places data/ may be, in the order they are tried: the working directory's first, so a
-// run from the source tree reads what it sees; then the installed layout (<prefix>/bin/brisk2d
-// beside <prefix>/share/brisk2d/data); then the build tree (build/brisk2d-game beside the
-// repository's data/). The installed name goes first as it is ours alone, while a bare data/
-// next to some bin/ may belong to anything.
-static std::vector<std::filesystem::path> DataCandidates(const std::string& programPath) {
-    std::vector<std::filesystem::path> candidates = {"data"};
-    if (programPath.empty()) return candidates;
+static std::string dataDirectory = "data";   // where "data" paths resolve
+static bool dataFound = true;                // false: the game has no data anywhere
+
+// An installed program's own data (<prefix>/<installedData>) is the only place looked at when it
+// exists, so an unrelated data/ in the working directory never hides it. Otherwise the working
+// directory's data/ comes first, as a run from the source tree expects, then the build tree's
+// (build/brisk2d-game beside the repository's data/).
+std::vector<std::string> PlatformDataPlaces(const std::string& programPath, const std::string& installedData) {
+    std::error_code error;
+    if (programPath.empty()) return {"data"};
     std::filesystem::path prefix = std::filesystem::path(programPath).parent_path().parent_path();
-    candidates.push_back(prefix / "share" / "brisk2d" / "data");
-    candidates.push_back(prefix / "data");
-    return candidates;
+    if (!installedData.empty() && std::filesystem::is_directory(prefix / installedData, error))
+        return {(prefix / installedData).string()};
+    return {"data", (prefix / "data").string()};
 }
 
-std::string PlatformFindDataDirectory(const std::string& programPath) {
+std::string PlatformFindDataDirectory(const std::string& programPath, const std::string& installedData) {
     std::error_code error;
-    for (const std::filesystem::path& candidate : DataCandidates(programPath))
-        if (std::filesystem::is_directory(candidate, error)) return candidate.string();
+    for (const std::string& place : PlatformDataPlaces(programPath, installedData))
+        if (std::filesystem::is_directory(place, error)) return place;
     return "";
 }
 
-// Where data/ was found, or nothing when it was found nowhere.
-struct DataPlace {
-    std::string directory;              // "data" when none was found: paths stay relative
-    bool found;
-};
-
-// Chosen on the first path resolved, which is at start-up, and kept for the run: no probing per
-// load. Without data anywhere, one line says where it was looked for and paths stay relative.
-static const DataPlace& FindDataPlace() {
-    static const DataPlace place = [] {
-        std::error_code error;
-        std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
-        std::string found = PlatformFindDataDirectory(program);
-        if (!found.empty()) return DataPlace{found, true};
-        std::string places;
-        for (const std::filesystem::path& candidate : DataCandidates(program))
-            places += (places.empty() ? "" : ", ") + std::filesystem::absolute(candidate, error).string();
-        std::fprintf(stderr, "%s: no data directory (looked in %s); going on without images and sounds\n",
-                     program_invocation_short_name, places.c_str());
-        return DataPlace{"data", false};
-    }();
-    return place;
+std::string PlatformProgramPath() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
-// The directory that "data" paths resolve to.
-static const std::string& DataDirectory() { return FindDataPlace().directory; }
+void PlatformSetDataDirectory(const char* directory) {
+    dataFound = directory != nullptr && directory[0] != '\0';
+    dataDirectory = dataFound ? directory : "data";
+}
 
 // A data/ path when data/ was found nowhere: its files are missing, as the start-up line said.
 bool IsInMissingDataDirectory(const std::string& resolvedPath) {
     const std::string dataPrefix = "data/";
-    return !FindDataPlace().found && resolvedPath.compare(0, dataPrefix.size(), dataPrefix) == 0;
+    return !dataFound && resolvedPath.compare(0, dataPrefix.size(), dataPrefix) == 0;
 }
 
 // Turns both separators into "/", folds runs of them into one, and puts "data" paths where the
@@ -78,7 +62,7 @@ std::string PlatformResolvePath(const char* path) {
     const std::string dataPrefix = "data";
     bool inData = resolved.compare(0, dataPrefix.size(), dataPrefix) == 0 &&
                   (resolved.size() == dataPrefix.size() || resolved[dataPrefix.size()] == '/');
-    if (inData && DataDirectory() != dataPrefix) resolved.replace(0, dataPrefix.size(), DataDirectory());
+    if (inData && dataDirectory != dataPrefix) resolved.replace(0, dataPrefix.size(), dataDirectory);
     return resolved;
 }
 

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include "platform/internal.h"
+#include "platform/platform.h"
 
 static std::map<std::string, FileStamp> badFiles;   // file -> its stamp when it last failed
 static std::set<std::string> reportedFiles;          // files already named on stderr
@@ -52,7 +53,7 @@ void RememberBadFile(const std::string& file, const FileStamp& stamp, const std:
     badFiles[file] = stamp;
     if (quiet || !reportedFiles.insert(file).second) return;
     std::string reason = stamp.error != 0 ? std::strerror(stamp.error) : !why.empty() ? why : "unreadable";
-    std::fprintf(stderr, "%s: cannot load %s: %s\n", program_invocation_short_name, file.c_str(), reason.c_str());
+    PlatformReport("cannot load %s: %s", file.c_str(), reason.c_str());
 }
 
 // How many tries were answered without reading the file (tests see the memo work by it).

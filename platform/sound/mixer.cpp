@@ -49,8 +49,7 @@ void StartAudio() {
         audioOpen = OpenMixer();
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (audioOpen)
-            std::fprintf(stderr, "%s: no audio device (%s); playing silently\n", program_invocation_short_name,
-                         why.c_str());
+            PlatformReport("no audio device (%s); playing silently", why.c_str());
     }
     if (!audioOpen) return;
     int frequency = 0, channels = 0;

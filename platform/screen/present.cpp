@@ -1,0 +1,159 @@
+// platform/screen/present.cpp - the 1920x1080 back buffer and the picture's way to the display:
+// clear, present, and the one place a presented picture is shown (see the frame contract in
+// platform.h).
+//
+// All drawing goes to the back buffer; present scales it into the window with letterboxing, so
+// any monitor shows the whole picture and the game always sees exactly 1920x1080. When the
+// software renderer draws into a window of exactly that size, the window's own image is the
+// back buffer: no second 8 MB picture, and no copy of it per frame.
+//
+// Vsync is off: the frame loop paces itself, and a present that also waited for the display's
+// refresh would beat against the loop's 16/17 ms schedule and drop frames. Instead a present
+// shows its picture when the wait after it ends, at the frame's own slot on that schedule, so a
+// cheap frame followed by a dear one still reach the screen evenly spaced.
+#include <sys/mman.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstring>
+#include "platform/platform.h"
+#include "platform/internal.h"
+
+SDL_Texture* backBuffer = nullptr;         // null while drawing straight into the window
+static SDL_Color backgroundColour = {0, 0, 0, 0};
+static int presentCount = 0;                // presents since the process began
+static bool pictureWaiting = false;         // a presented picture waits for its slot
+
+// True when the window's drawable area is exactly the back buffer's size.
+static bool WindowIsBackBufferSize() {
+    SDL_Texture* target = SDL_GetRenderTarget(platformRenderer);
+    SDL_SetRenderTarget(platformRenderer, nullptr);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(platformRenderer, &width, &height);
+    SDL_SetRenderTarget(platformRenderer, target);
+    return width == backBufferWidth && height == backBufferHeight;
+}
+
+// True when the software renderer draws into the window's own image at one to one: the window
+// then is the back buffer.
+static bool DrawsIntoWindow() {
+    SDL_RendererInfo made;
+    if (SDL_GetRendererInfo(platformRenderer, &made) != 0 || std::strcmp(made.name, "software") != 0) return false;
+    return VideoDriverShowsSoftwareImage() && WindowIsBackBufferSize();
+}
+
+static bool MakeBackBuffer() {
+    backBuffer = SDL_CreateTexture(platformRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   backBufferWidth, backBufferHeight);
+    if (backBuffer == nullptr) return false;
+    SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);  // its alpha is not the window's business
+    return true;
+}
+
+// The window's own image (the software renderer's) is written first by the first present, on
+// fresh pages here and in the X server, and the server pays once for reading it: about 90 ms in
+// a virtual machine. The start waits for the title's image and music anyway, so a black picture
+// is shown now. Its pages are made in one call rather than a trap per page while the server
+// paints its side black.
+void ShowBlackWindowImage() {
+    SDL_Surface* image = SDL_GetWindowSurface(platformWindow);
+    if (image == nullptr) return;
+    PaintWindowBlackOnServer();
+    long page = sysconf(_SC_PAGESIZE);
+    uintptr_t first = reinterpret_cast<uintptr_t>(image->pixels) & ~static_cast<uintptr_t>(page - 1);
+    uintptr_t end = reinterpret_cast<uintptr_t>(image->pixels) + static_cast<size_t>(image->pitch) * image->h;
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // refused before Linux 5.14: no matter
+    SDL_FillRect(image, nullptr, 0);
+    SDL_UpdateWindowSurface(platformWindow);
+}
+
+// Hands the presented picture to the display: the only place that does.
+void ShowWaitingPicture() {
+    if (!pictureWaiting) return;
+    pictureWaiting = false;
+    SDL_Texture* target = SDL_GetRenderTarget(platformRenderer);
+    if (target != nullptr) SDL_SetRenderTarget(platformRenderer, nullptr);
+    SDL_RenderPresent(platformRenderer);
+    if (target != nullptr) SDL_SetRenderTarget(platformRenderer, target);
+}
+
+void PlatformSetDrawTargetBackBuffer() {
+    if (platformRunning) SDL_SetRenderTarget(platformRenderer, backBuffer);
+}
+
+// Text is always drawn by the font module in its own way; the default type has nothing to choose.
+void PlatformSetDefaultFontType(int) {}
+
+// Images are loaded after this; the image module keys colour-less images on (255, 0, 255).
+void PlatformSetTransparentColour(int, int, int) {}
+
+void PlatformSetBackgroundColour(int red, int green, int blue, int alpha) {
+    backgroundColour = {static_cast<Uint8>(red), static_cast<Uint8>(green), static_cast<Uint8>(blue),
+                        static_cast<Uint8>(alpha)};
+}
+
+// A window that stops being 1920x1080 (a window manager's or compositor's doing) gets its
+// own back buffer from the next frame on; the picture is then scaled into it.
+void PlatformClear() {
+    if (!platformRunning) return;
+    ShowWaitingPicture();
+    if (backBuffer == nullptr && !WindowIsBackBufferSize()) MakeBackBuffer();  // drawn into the window so far
+    SDL_SetRenderTarget(platformRenderer, backBuffer);
+    SDL_SetRenderDrawColor(platformRenderer, backgroundColour.r, backgroundColour.g, backgroundColour.b,
+                           backgroundColour.a);
+    SDL_RenderClear(platformRenderer);
+}
+
+// Scales the back buffer into the window, keeping its shape, with black bars where they fall.
+// At one to one (a real 1920x1080 mode) there are no bars to clear and nothing to filter,
+// which halves the cost of a present on a software rasteriser.
+static void CopyBackBufferToWindow() {
+    SDL_SetRenderTarget(platformRenderer, nullptr);
+    int outputWidth = 0, outputHeight = 0;                   // the window's, now it is the target
+    SDL_GetRendererOutputSize(platformRenderer, &outputWidth, &outputHeight);
+    double scale = std::min(static_cast<double>(outputWidth) / backBufferWidth,
+                            static_cast<double>(outputHeight) / backBufferHeight);
+    SDL_Rect target;
+    target.w = static_cast<int>(backBufferWidth * scale + 0.5);
+    target.h = static_cast<int>(backBufferHeight * scale + 0.5);
+    target.x = (outputWidth - target.w) / 2;
+    target.y = (outputHeight - target.h) / 2;
+    bool oneToOne = target.w == backBufferWidth && target.h == backBufferHeight;
+    bool fillsOutput = target.w == outputWidth && target.h == outputHeight;
+    if (!fillsOutput) {
+        SDL_SetRenderDrawColor(platformRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(platformRenderer);
+    }
+    SDL_SetTextureScaleMode(backBuffer, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(platformRenderer, backBuffer, nullptr, &target);
+    SDL_SetRenderTarget(platformRenderer, backBuffer);
+}
+
+// Finishes the picture; it is shown when the wait after it ends, or as the next picture begins
+// (PlatformClear) when the frame got no wait. The very first is shown at once, as there is no
+// schedule to keep yet.
+void PlatformPresent() {
+    if (!platformRunning) return;
+    if (backBuffer != nullptr) CopyBackBufferToWindow();
+    pictureWaiting = true;
+    if (++presentCount == 1) ShowWaitingPicture();
+}
+
+// The pixels the software renderer draws the back buffer into, for drawing done on the CPU:
+// the window's own image while it is the back buffer; null otherwise.
+SDL_Surface* SoftwareBackBufferSurface() {
+    if (!platformRunning || backBuffer != nullptr) return nullptr;
+    return SDL_GetWindowSurface(platformWindow);
+}
+
+int PlatformPresentCount() { return presentCount; }
+
+// The renderer just made gets its back buffer: the window itself where the software renderer
+// draws into a 1920x1080 window's own image, else a 1920x1080 target texture.
+bool ReadyBackBuffer() { return DrawsIntoWindow() || MakeBackBuffer(); }
+
+// Before the renderer goes: the back buffer with it, and no picture left waiting.
+void ForgetBackBuffer() {
+    if (backBuffer != nullptr) SDL_DestroyTexture(backBuffer);
+    backBuffer = nullptr;
+    pictureWaiting = false;
+}
