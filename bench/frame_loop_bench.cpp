@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "framework/framework.h"
+include "framework/framework.h"
+#include "game/assets.h"
 #include "platform/platform.h"
 
 static constexpr int benchFrames = 600;
@@ -82,6 +83,7 @@ int main() {
     if (noDisplay) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     records.reserve(benchFrames);
+    SetGameFiles(gameFiles);
     InitializeFramework();
     if (frameworkStartFailed) {
         std::fprintf(stderr, "frame_loop_bench: could not start: %s\n", PlatformStartError());

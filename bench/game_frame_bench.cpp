@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-#include "framework/framework.h"
+include "framework/framework.h"
+#include "game/assets.h"
 #include "game/game.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -46,6 +47,7 @@ static void MeasureScene(const char* name, SceneId scene) {
 
 int main() {
     if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SetGameFiles(gameFiles);
     InitializeFramework();
     if (frameworkStartFailed) {
         std::fprintf(stderr, "game_frame_bench: the kit did not start: %s\n", PlatformStartError());

@@ -15,7 +15,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "framework/framework.h"
+include "framework/framework.h"
+#include "game/assets.h"
 #include "game/game.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     fs::current_path(scratch);
 
     FrameWait = [](int) {};
+    SetGameFiles(gameFiles);
     InitializeFramework();
     if (frameworkStartFailed) {
         std::fprintf(stderr, "soak_bench: the kit did not start: %s\n", PlatformStartError());

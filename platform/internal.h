@@ -85,25 +85,7 @@ void InstallTouchedMemoryAllocator();   // before SDL allocates anything on our 
 void OfferTouchedBlock(size_t size);    // a worker: one block of this size, every page touched
 void ReleaseTouchedBlocks();            // frees the blocks nobody took
 int TouchedBlocksWaiting();             // blocks offered and not yet taken (for tests)
-
-// The data directory's files prepared on worker threads from the kit's start (ahead/workers.cpp).
-enum class PreparedResult { Ready, Failed, NotPrepared };
-void StartPreparation();                // PlatformStart, first thing
-void EndPreparation();                  // PlatformEnd and a failed start: stops and frees
-void PublishMixerFormat(int frequency, Uint16 format, int channels);
-void PublishTextureMemory(bool inProcess); // the renderer keeps texels in SDL's own allocations
-PreparedResult TakePreparedImage(const std::string& resolvedPath, PreparedImage* out);
-bool TakeAnyFinishedImage(std::string* resolvedPath, PreparedImage* out);
-bool MakeOneTextureAhead();             // images/textures.cpp: the frame loop's wait makes textures early
-PreparedResult TakePreparedSound(const std::string& resolvedPath, PreparedSound* out, int frequency,
-                                 Uint16 format, int channels);
-// screen/renderer_choice.cpp: the renderers to try, by SDL index, best first; empty with *error set when
-// the one forced by SDL_RENDER_DRIVER does not exist. PrepareWindowFor gives the window flags (and
-// sets the GL attributes) that the renderer needs so that SDL does not remake the window.
-std::vector<int> RendererOrder(std::string* error);
-std::string RendererName(int index);
-Uint32 PrepareWindowFor(int index);
-bool VideoDriverShowsSoftwareImage();   // the window holds its own image (X11, offscreen)
+int PlatformPreparationsDone();         // named files whose work is over, taken or not (for tests)
 
 // files/load_failures.cpp: the loaders ask before reading a file, and tell when it could not be loaded.
 struct FileStamp {
@@ -118,6 +100,27 @@ bool IsKnownBadFile(const std::string& file, FileStamp* stamp);
 // Remembers the failure under the stamp taken before the load; names the file and why on stderr
 // the first time (why: the loader's reason, used when the file is there).
 void RememberBadFile(const std::string& file, const FileStamp& stamp, const std::string& why);
+// The files the game named, prepared on worker threads from the kit's start (ahead/workers.cpp).
+// A result carries the stamp its file had when it was read, and is handed out only to a load that
+// finds the file with that same stamp: a file changed since is read afresh.
+enum class PreparedResult { Ready, Failed, NotPrepared };
+void StartPreparation();                // PlatformStart, first thing
+void EndPreparation();                  // PlatformEnd and a failed start: stops and frees
+void PublishMixerFormat(int frequency, Uint16 format, int channels);
+void PublishTextureMemory(bool inProcess); // the renderer keeps texels in SDL's own allocations
+PreparedResult TakePreparedImage(const std::string& resolvedPath, const FileStamp& now, PreparedImage* out);
+bool TakeAnyFinishedImage(std::string* resolvedPath, FileStamp* stamp, PreparedImage* out);
+bool MakeOneTextureAhead();             // images/textures.cpp: the frame loop's wait makes textures early
+PreparedResult TakePreparedSound(const std::string& resolvedPath, const FileStamp& now, PreparedSound* out, int frequency,
+                                 Uint16 format, int channels);
+// screen/renderer_choice.cpp: the renderers to try, by SDL index, best first; empty with *error set when
+// the one forced by SDL_RENDER_DRIVER does not exist. PrepareWindowFor gives the window flags (and
+// sets the GL attributes) that the renderer needs so that SDL does not remake the window.
+std::vector<int> RendererOrder(std::string* error);
+std::string RendererName(int index);
+Uint32 PrepareWindowFor(int index);
+bool VideoDriverShowsSoftwareImage();   // the window holds its own image (X11, offscreen)
+
 int PlatformKnownBadAnswers();          // tries answered without reading the file (for tests)
 // files/files.cpp: true for a path under data/ when no data directory was found at start.
 bool IsInMissingDataDirectory(const std::string& resolvedPath);

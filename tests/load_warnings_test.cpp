@@ -106,7 +106,13 @@ protected:
         std::error_code ignored;
         fs::remove_all(scratch, ignored);
     }
+    // Starts the kit with every file then in data/ named for the workers to prepare.
     bool Start() {
+        std::vector<std::string> named;
+        std::error_code error;
+        for (const fs::directory_entry& file : fs::directory_iterator("data", error))
+            named.push_back("data/" + file.path().filename().string());
+        PlatformSetFilesToPrepare(named);
         PlatformSetWindowed(true);
         PlatformSetWindowSize(320, 180);
         started = PlatformStart() == 0;

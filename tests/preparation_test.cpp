@@ -44,6 +44,9 @@ protected:
         std::ofstream(dir + "/data/broken.mp3") << "not a sound at all";
         ASSERT_EQ(std::system(("cp " + home + "/tests/fixtures/tone.mp3 " + dir + "/data/tone.mp3").c_str()), 0);
         ASSERT_EQ(chdir(dir.c_str()), 0);
+        std::vector<std::string> named = {"data/sprite.png", "data/broken.png", "data/broken.mp3", "data/tone.mp3"};
+        for (int k = 0; k < 12; ++k) named.push_back("data/more" + std::to_string(k) + ".png");
+        PlatformSetFilesToPrepare(named);
         PlatformSetWindowed(true);
         PlatformSetWindowSize(320, 180);
         ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
@@ -114,6 +117,21 @@ TEST_F(Prepared, EndingAtOnceLeavesNothingBehind) {
     PlatformEnd();
     ASSERT_EQ(PlatformStart(), 0);
     EXPECT_NE(PlatformLoadImage("data/more3.png", 0), -1);
+}
+
+// A file that a worker found broken and that is put right before its first load is read afresh:
+// the worker's result is for bytes the file no longer holds.
+TEST_F(Prepared, FileRepairedAfterItsPreparationLoadsAtItsNextUse) {
+    // The workers go through every named file; the finished images are taken as the wait takes
+    // them, so the workers never stop for room.
+    while (PlatformPreparationsDone() < 16) {
+        if (!MakeOneTextureAhead()) SDL_Delay(1);
+    }
+    WriteSprite(dir + "/data/broken.png");
+    EXPECT_NE(PlatformLoadImage("data/broken.png", 0), -1);
+    // And a prepared good file changed since: the load shows the new bytes, not the prepared ones.
+    std::ofstream(dir + "/data/sprite.png", std::ios::trunc) << "\x89PNG\r\n\x1a\n broken now";
+    EXPECT_EQ(PlatformLoadImage("data/sprite.png", 0), -1);
 }
 
 }  // namespace

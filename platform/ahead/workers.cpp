@@ -25,6 +25,7 @@ struct PreparationEntry {
     bool sound;
     enum { Queued, Working, Done, Taken } state;
     bool succeeded;                         // once Done
+    FileStamp stamp;                        // the file as it was when its work began
     PreparedImage image;                    // owned until taken
     PreparedSound samples;                  // owned until taken
 };
@@ -128,6 +129,7 @@ static void PreparationWorker() {
         if (entry.state != PreparationEntry::Queued) continue;      // a load took it first
         entry.state = PreparationEntry::Working;
         hold.unlock();
+        FileStamp stamp = StampFile(path);
         PreparedImage image = {nullptr, false, {0, 0, 0, 0}, ""};
         PreparedSound samples = {nullptr, 0, 0, 0, 0, ""};
         bool succeeded = Prepare(path, entry.sound, &image, &samples, true);
@@ -135,6 +137,7 @@ static void PreparationWorker() {
         entry.image = image;
         entry.samples = samples;
         entry.succeeded = succeeded;
+        entry.stamp = stamp;
         entry.state = PreparationEntry::Done;
         if (preparationStopping) FreePrepared(&entry);
         preparationChanged.notify_all();
@@ -151,7 +154,7 @@ void StartPreparation() {
         if (preparations.count(path) != 0 || !fs::is_regular_file(path, error) || (!sound && !IsPreparableImage(path)))
             continue;
         found.push_back({DecodedSizeGuess(path, sound, fs::file_size(path, error)), path});
-        preparations[path] = {sound, PreparationEntry::Queued, false, {nullptr, false, {0, 0, 0, 0}, ""}, {nullptr, 0, 0, 0, 0, ""}};
+        preparations[path] = {sound, PreparationEntry::Queued, false, {}, {nullptr, false, {0, 0, 0, 0}, ""}, {nullptr, 0, 0, 0, 0, ""}};
     }
     if (found.empty()) return;
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -199,8 +202,10 @@ void PublishMixerFormat(int frequency, Uint16 format, int channels) {
 }
 
 // Hands out a file's prepared result once: Ready or Failed, or NotPrepared when the file is not
-// one of the prepared ones or its result was handed out before.
-static PreparedResult Take(const std::string& path, PreparedImage* image, PreparedSound* samples) {
+// one of the prepared ones, its result was handed out before, or the file has changed since it
+// was read (the caller then reads it afresh).
+static PreparedResult Take(const std::string& path, const FileStamp& now, PreparedImage* image,
+                           PreparedSound* samples) {
     std::unique_lock<std::mutex> hold(preparationLock);
     auto found = preparations.find(path);
     if (found == preparations.end() || found->second.state == PreparationEntry::Taken) return PreparedResult::NotPrepared;
@@ -212,21 +217,27 @@ static PreparedResult Take(const std::string& path, PreparedImage* image, Prepar
     }
     preparationChanged.wait(hold, [&] { return entry.state == PreparationEntry::Done; });
     entry.state = PreparationEntry::Taken;
+    preparationChanged.notify_all();            // a worker may be waiting for room
+    if (!SameStamp(entry.stamp, now)) {
+        FreePrepared(&entry);
+        return PreparedResult::NotPrepared;
+    }
     *image = entry.image;
     *samples = entry.samples;
     entry.image.pixels = nullptr;
     entry.samples.samples = nullptr;
-    preparationChanged.notify_all();            // a worker may be waiting for room
     return entry.succeeded ? PreparedResult::Ready : PreparedResult::Failed;
 }
 
-// Any image a worker has finished well and nobody has taken yet, without waiting.
-bool TakeAnyFinishedImage(std::string* path, PreparedImage* out) {
+// Any image a worker has finished well and nobody has taken yet, without waiting, with the stamp
+// its file had when it was read.
+bool TakeAnyFinishedImage(std::string* path, FileStamp* stamp, PreparedImage* out) {
     std::lock_guard<std::mutex> hold(preparationLock);
     for (auto& [file, entry] : preparations) {
         if (entry.sound || entry.state != PreparationEntry::Done || !entry.succeeded) continue;
         entry.state = PreparationEntry::Taken;
         *path = file;
+        *stamp = entry.stamp;
         *out = entry.image;
         entry.image.pixels = nullptr;
         preparationChanged.notify_all();
@@ -235,18 +246,26 @@ bool TakeAnyFinishedImage(std::string* path, PreparedImage* out) {
     return false;
 }
 
-PreparedResult TakePreparedImage(const std::string& path, PreparedImage* out) {
+PreparedResult TakePreparedImage(const std::string& path, const FileStamp& now, PreparedImage* out) {
     PreparedSound unused = {nullptr, 0, 0, 0, 0, ""};
     *out = {nullptr, false, {0, 0, 0, 0}, ""};
-    return Take(path, out, &unused);
+    return Take(path, now, out, &unused);
 }
 
 // A sound comes in the mixer's format (converted here if the worker could not yet).
-PreparedResult TakePreparedSound(const std::string& path, PreparedSound* out, int frequency, Uint16 format,
-                                 int channels) {
+PreparedResult TakePreparedSound(const std::string& path, const FileStamp& now, PreparedSound* out, int frequency,
+                                 Uint16 format, int channels) {
     PreparedImage unused = {nullptr, false, {0, 0, 0, 0}, ""};
     *out = {nullptr, 0, 0, 0, 0, ""};
-    PreparedResult result = Take(path, &unused, out);
+    PreparedResult result = Take(path, now, &unused, out);
     if (result == PreparedResult::Ready && !ConvertSound(out, frequency, format, channels)) return PreparedResult::Failed;
     return result;
+}
+
+int PlatformPreparationsDone() {
+    std::lock_guard<std::mutex> hold(preparationLock);
+    int done = 0;
+    for (const auto& [path, entry] : preparations)
+        done += entry.state == PreparationEntry::Done || entry.state == PreparationEntry::Taken;
+    return done;
 }

@@ -16,10 +16,15 @@ struct ImageRecord {
     SDL_Rect visible;                       // texels with any alpha, plus a one-texel margin for filtering
 };
 
+struct MadeAhead {
+    ImageRecord record;
+    FileStamp stamp;                        // the file as it was when it was read
+};
+
 DrawSettings drawSettings = {1, 1, 255, 255, 255, 255};
 
 static std::map<int, ImageRecord> images;   // handle -> image
-static std::map<std::string, ImageRecord> madeAhead;  // resolved path -> texture made before its first load
+static std::map<std::string, MadeAhead> madeAhead;  // resolved path -> texture made before its first load
 static SDL_Renderer* imageRenderer = nullptr; // the renderer the textures belong to
 static int nextImageHandle = 1;
 static int imageLoadAttempts = 0;
@@ -57,10 +62,11 @@ bool MakeOneTextureAhead() {
     if (!platformRunning) return false;
     ForgetImagesOfOldRenderer();
     std::string path;
+    FileStamp stamp;
     PreparedImage prepared;
-    if (!TakeAnyFinishedImage(&path, &prepared)) return false;
+    if (!TakeAnyFinishedImage(&path, &stamp, &prepared)) return false;
     ImageRecord record;
-    if (MakeTexture(&prepared, &record)) madeAhead[path] = record;
+    if (MakeTexture(&prepared, &record)) madeAhead[path] = {record, stamp};
     return true;
 }
 
@@ -72,16 +78,20 @@ int PlatformLoadImage(const char* path, int) {
     if (!platformRunning || path == nullptr) return -1;
     ForgetImagesOfOldRenderer();
     std::string resolved = PlatformResolvePath(path);
+    FileStamp stamp;
+    if (IsKnownBadFile(resolved, &stamp)) return -1;
     ImageRecord record;
     auto ahead = madeAhead.find(resolved);
-    if (ahead != madeAhead.end()) {
-        record = ahead->second;
+    if (ahead != madeAhead.end() && SameStamp(ahead->second.stamp, stamp)) {
+        record = ahead->second.record;
         madeAhead.erase(ahead);
     } else {
-        FileStamp stamp;
-        if (IsKnownBadFile(resolved, &stamp)) return -1;
+        if (ahead != madeAhead.end()) {                  // made of bytes the file no longer holds
+            SDL_DestroyTexture(ahead->second.record.texture);
+            madeAhead.erase(ahead);
+        }
         PreparedImage prepared;
-        PreparedResult result = TakePreparedImage(resolved, &prepared);
+        PreparedResult result = TakePreparedImage(resolved, stamp, &prepared);
         if (result == PreparedResult::NotPrepared)
             result = PrepareImageFile(resolved, &prepared) ? PreparedResult::Ready : PreparedResult::Failed;
         if (result != PreparedResult::Ready) {
@@ -207,7 +217,7 @@ int PlatformImageLoadAttempts() { return imageLoadAttempts; }
 void PlatformReleaseAllImages() {
     if (platformRunning && imageRenderer == platformRenderer) {
         for (auto& [handle, record] : images) SDL_DestroyTexture(record.texture);
-        for (auto& [path, record] : madeAhead) SDL_DestroyTexture(record.texture);
+        for (auto& [path, made] : madeAhead) SDL_DestroyTexture(made.record.texture);
     }
     images.clear();
     madeAhead.clear();

@@ -77,14 +77,14 @@ static SoundRecord* FindSoundRecord(int sound) {
     return found == sounds.end() ? nullptr : &found->second;
 }
 
-// The decoded sound: prepared already when it is one of the data directory's (the chunk then takes
+// The decoded sound: prepared already when it is one the game named (the chunk then takes
 // over the prepared samples), else decoded by the mixer here. Null, with why, when it cannot be.
-static Mix_Chunk* LoadChunk(const std::string& resolved, std::string* why) {
+static Mix_Chunk* LoadChunk(const std::string& resolved, const FileStamp& stamp, std::string* why) {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
     PreparedSound prepared;
-    PreparedResult result = TakePreparedSound(resolved, &prepared, frequency, format, channels);
+    PreparedResult result = TakePreparedSound(resolved, stamp, &prepared, frequency, format, channels);
     if (result != PreparedResult::Ready) {
         // A file our decoder could not read is left to the mixer's own decoders, which have the last word.
         Mix_Chunk* chunk = Mix_LoadWAV(resolved.c_str());
@@ -112,7 +112,7 @@ int PlatformLoadSound(const char* path, int bufferCount, int) {
     FileStamp stamp;
     if (IsKnownBadFile(resolved, &stamp)) return -1;    // failed before, unchanged since
     std::string why;
-    Mix_Chunk* chunk = LoadChunk(resolved, &why);
+    Mix_Chunk* chunk = LoadChunk(resolved, stamp, &why);
     if (chunk == nullptr) {
         RememberBadFile(resolved, stamp, why);
         return -1;
