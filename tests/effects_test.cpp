@@ -132,6 +132,31 @@ TEST_F(RunningEffects, BadFilesGiveNoEffectAndOneLineNamingTheFault) {
     EXPECT_TRUE(effectCache.empty()) << "failed loads are tried again, not kept";
 }
 
+// An effect's image goes the way of every image: a damaged one is named once a run by the
+// platform, and while it is unchanged a retry is answered from the memo; fixed, it loads.
+TEST_F(RunningEffects, EffectImagesShareTheBadImageMemoAndItsWarning) {
+    // A PNG signature and a 4x4 header, then nothing a decoder can use.
+    std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0", 29);
+    Write("broken.png", header + std::string(40, 'x'));
+    std::string path = Write("uses_broken.json", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"image\": \"broken.png\"}]}");
+    const std::string image = scratch + "/broken.png";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayEffect(path, {960, 540}), -1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(": cannot load " + image + ": "), std::string::npos) << said;
+    EXPECT_NE(said.find("effect " + path + ": image " + image + " cannot be decoded\n"), std::string::npos) << said;
+
+    int answered = PlatformKnownBadAnswers();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayEffect(path, {960, 540}), -1);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("cannot load"), std::string::npos) << "named once a run: " << said;
+    EXPECT_EQ(PlatformKnownBadAnswers(), answered + 1) << "the unchanged file is not decoded again";
+
+    WritePng(image, 4, 4, [](int) { return 0xFFFFFFFFu; });
+    EXPECT_NE(PlayEffect(path, {960, 540}), -1) << "the mended file loads";
+}
+
 // Sizes the callbacks report are checked before anything is read or allocated.
 TEST_F(RunningEffects, UnreadableAndHugeSizesAreRefusedBeforeReading) {
     std::string path = Lasting(10);
