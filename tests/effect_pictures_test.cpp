@@ -179,4 +179,31 @@ TEST_F(RunningEffects, AlignedParticlesLieAlongTheirTravel) {
     }
 }
 
+// A hue turn keeps saturation and value: a white particle stays white however far it turns, and
+// a full red turned less than 60 degrees keeps red full and mixes in one other channel only;
+// brightness scales grey evenly.
+TEST_F(RunningEffects, HueAndBrightnessVariationKeepGreyGrey) {
+    const struct { const char* keys; int x; } cases[] = {
+        {"\"colour\": \"#ffffff\", \"hueVariation\": 180", 400},
+        {"\"colour\": \"#808080\", \"hueVariation\": 90, \"brightnessVariation\": 0.5", 800},
+        {"\"colour\": \"#ff0000\", \"hueVariation\": 60", 1200},
+    };
+    for (const auto& c : cases) {
+        std::string path = Write("hue" + std::to_string(c.x) + ".json", std::string("{\"duration\": 1, \"seed\": 3, \"emitters\": "
+                                 "[{\"burst\": 1, \"lifetime\": 1, \"startSize\": 30, ") + c.keys + "}]}");
+        ASSERT_NE(PlayEffect(path, {static_cast<float>(c.x), 500}), -1) << c.keys;
+    }
+    UpdateEffects();
+    EXPECT_TRUE(Near(PixelAt(400, 500), 0xFFFFFF));
+    uint32_t grey = PixelAt(800, 500);
+    int red = grey >> 16 & 0xFF, green = grey >> 8 & 0xFF, blue = grey & 0xFF;
+    EXPECT_TRUE(std::abs(red - green) <= 1 && std::abs(green - blue) <= 1) << std::hex << grey;
+    EXPECT_GE(red, 0x40);
+    EXPECT_LE(red, 0xC0);
+    uint32_t turned = PixelAt(1200, 500);
+    EXPECT_GE(turned >> 16 & 0xFF, 0xFCu) << std::hex << turned;
+    EXPECT_LE(std::min(turned >> 8 & 0xFF, turned & 0xFF), 3u) << std::hex << turned;
+    EXPECT_NE(turned, 0xFF0000u) << "turned by the seeded draw, not left alone";
+}
+
 }  // namespace
