@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-include "framework/framework.h"
+#include "framework/framework.h"
 #include "game/assets.h"
 #include "platform/platform.h"
 

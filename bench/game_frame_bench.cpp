@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-include "framework/framework.h"
+#include "framework/framework.h"
 #include "game/assets.h"
 #include "game/game.h"
 #include "platform/internal.h"

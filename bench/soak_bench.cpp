@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-include "framework/framework.h"
+#include "framework/framework.h"
 #include "game/assets.h"
 #include "game/game.h"
 #include "platform/internal.h"

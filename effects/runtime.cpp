@@ -92,7 +92,7 @@ void EffectSet2DScreen(int width, int height) {
 // Keeps a loaded effect; its handle, or -1 with one line on stderr naming the file and the fault.
 static int Keep(const char* path, const std::shared_ptr<const LoadedEffect>& effect, const std::string& fault) {
     if (effect == nullptr) {
-        std::fprintf(stderr, "effect %s: %s\n", path, fault.c_str());
+        PlatformReport("effect %s: %s", path, fault.c_str());
         return -1;
     }
     int handle = nextEffectHandle++;
