@@ -16,7 +16,7 @@ uinputPad=$(realpath "$5")
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/tests/e2e/lib.sh"
 holderPid=""
-trap 'StopHolding; cleanup' EXIT
+trap 'StopHolding; [ -n "${wmPid:-}" ] && kill "$wmPid" 2>/dev/null; cleanup' EXIT
 
 # Holds the keys down in the server until StopHolding; returns once they are down.
 Hold() {
@@ -62,7 +62,7 @@ WaitUntil() {
 presentsOf() { cat "$work/${1:-run}/presents" 2>/dev/null || echo 0; }
 framesPast() { [ "$(presentsOf "$2")" -ge "$1" ]; }
 # Waits for the game to show sixty more frames: every event queued before has then been handled.
-WaitForFrames() { local goal=$(($(presentsOf "$1") + 60)); WaitUntil 30 framesPast "$goal" "$1"; }
+WaitForFrames() { local name=${1:-run} goal; goal=$(($(presentsOf "$name") + 60)); WaitUntil 30 framesPast "$goal" "$name"; }
 
 # The window of the game with the given process id; whether it, or the terminal, has the focus.
 gameWindow() { xdotool search --all --pid "$1" --name "^$title\$" 2>/dev/null | head -n1; }
@@ -120,7 +120,7 @@ check "Escape then ends the game with exit code 0 (got $status)" test "$status" 
 StartGame
 check "the game's window appears" test -n "$(WaitForWindow)"
 WaitForFrames
-xterm -title closer -e bash -c 'read -rsn1' &
+xterm -title closer -e bash -c 'read -rsn1' 2>/dev/null &
 xtermPid=$!
 WaitUntil 30 terminalIsActive
 Hold Escape
