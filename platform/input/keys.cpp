@@ -123,6 +123,7 @@ static int KeyCodeOfXKey(Display* display, int xKeycode) {
     return 0;
 }
 
+// Whether some SDL scancode maps to the code, so that events can report the key.
 static bool IsTableCode(int code) {
     for (const KeyMapping& mapping : keyTable)
         if (mapping.code == code) return true;
@@ -144,6 +145,7 @@ static bool ServerKeysDown(bool down[256]) {
     return true;
 }
 
+// The key's state as the game should see it now.
 static bool IsDown(int code) {
     return (downByEvents[code] && !heldElsewhere[code]) || heldUnseen[code];
 }
@@ -153,6 +155,7 @@ static void NoteEdge(int code, bool wasDown) {
     if (IsDown(code) != wasDown) ++flips[code];
 }
 
+// Shared with the pads' buttons, which follow the same rule.
 uint8_t ReportNextFlip(uint8_t* reported, int* flips, bool present) {
     constexpr int waitingLimit = 2;                // one whole tap behind the flip shown now
     if (*flips > 0) {
@@ -165,6 +168,7 @@ uint8_t ReportNextFlip(uint8_t* reported, int* flips, bool present) {
     return *reported;
 }
 
+// Whether any key waits for the server to report it up.
 static void UpdateAskServer() {
     askServer = std::find(std::begin(heldUnseen), std::end(heldUnseen), true) != std::end(heldUnseen) ||
                 std::find(std::begin(heldElsewhere), std::end(heldElsewhere), true) != std::end(heldElsewhere);
@@ -214,6 +218,7 @@ static void FocusLost() {
     }
 }
 
+// A key event from the focused window; repeats and keys held for another window change nothing.
 static void KeyEvent(const SDL_KeyboardEvent& key) {
     int code = PlatformKeyCodeFromScancode(key.keysym.scancode);
     if (code == 0) return;
@@ -242,12 +247,14 @@ static int WatchKeys(void*, SDL_Event* event) {
     return 0;
 }
 
+// Asks the server only while some key waits for it to report it up.
 int PlatformGetAllKeys(uint8_t keys[256]) {
     if (askServer) ForgetKeysLetGo();
     for (int code = 0; code < 256; ++code) keys[code] = ReportNextFlip(&reported[code], &flips[code], IsDown(code));
     return 0;
 }
 
+// As the last focus event said; true before any.
 bool PlatformHasInputFocus() { return windowHasFocus; }
 
 int PlatformGetMouseButtons() { return mouseBits; }
@@ -272,6 +279,7 @@ static void ForgetKeys() {
     mouseBits = 0;
 }
 
+// Keys held now count as down; from here on the watch follows every key event.
 void StartInputDevices() {
     ForgetKeys();
     TakeKeysHeldAtStart();
@@ -279,12 +287,14 @@ void StartInputDevices() {
     StartPads();
 }
 
+// Closes the pads and forgets every key.
 void EndInputDevices() {
     EndPads();
     SDL_DelEventWatch(WatchKeys, nullptr);
     ForgetKeys();
 }
 
+// The events the pump polls: mouse buttons here, the pads' own in pads.cpp; keys went by the watch.
 void HandleDeviceEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN: mouseBits |= MouseBit(event.button.button); break;

@@ -29,8 +29,10 @@ static const SDL_GameControllerButton buttonBits[16] = {
     SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
 };
 
+// Recorded only.
 void PlatformSetPadVibration(bool enabled) { padVibration = enabled; }
 
+// Opens a pad SDL has listed, as a controller when SDL knows its layout; once per pad.
 static void OpenPadDevice(int deviceIndex) {
     SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     for (const OpenPad& pad : openPads)
@@ -44,17 +46,20 @@ static void OpenPadDevice(int deviceIndex) {
     openPads.push_back(pad);
 }
 
+// Closes it the way it was opened.
 static void ClosePad(const OpenPad& pad) {
     if (pad.controller != nullptr) SDL_GameControllerClose(pad.controller);
     else SDL_JoystickClose(pad.joystick);
 }
 
+// Opens every pad plugged in at the start; later ones arrive as events.
 void StartPads() {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // pads keep reading unfocused
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
     for (int index = 0; index < SDL_NumJoysticks(); ++index) OpenPadDevice(index);
 }
 
+// Closes every pad and the controller subsystem.
 void EndPads() {
     for (const OpenPad& pad : openPads) ClosePad(pad);
     openPads.clear();
@@ -68,6 +73,7 @@ static int BitOfButton(int button) {
     return -1;
 }
 
+// Pads plugged in and out, and their buttons' changes for the next read.
 void HandlePadEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_JOYDEVICEADDED: OpenPadDevice(event.jdevice.which); break;
@@ -110,6 +116,7 @@ static OpenPad* RegisteredPad(int padNumber, bool* xinputLayout) {
     return nullptr;
 }
 
+// At most 16, as the pad numbering allows.
 int PlatformGetPadCount() {
     constexpr int padLimit = 16;
     return static_cast<int>(std::min<size_t>(openPads.size(), padLimit));
