@@ -5,7 +5,8 @@
 // cached as -1 and draws or plays nothing (and is tried again on the next use).
 //
 //   Shell:    InitializeFramework, RunMainLoop (60 frames a second), ShutdownFramework.
-//   Input:    one snapshot a frame; IsKeyTriggered answers "went down this frame".
+//   Input:    one snapshot a frame; IsKeyTriggered answers "went down this frame". A standard
+//             controller's A, B, X, Y and Back go down as the keys they stand for.
 //   Drawing:  DrawTexture, DrawTextureEx, DrawText into the 1920x1080 back buffer.
 //   Sound:    PlaySound (looping, from the start), StopSound.
 //   Extras:   F9 screen capture into capture/, the playing-effects list.
@@ -75,7 +76,7 @@ struct PadState {
 #pragma pack(pop)
 static_assert(sizeof(PadState) == 26, "PadState is 26 packed bytes");
 
-extern uint8_t currentKeys[256];
+extern uint8_t currentKeys[256];                // keys down at this frame's snapshot, pads' key buttons included
 extern uint8_t previousKeys[256];
 extern int32_t mouseButtons;
 extern PadState currentPads[4];

@@ -50,7 +50,7 @@ void InitializeFramework() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     PlatformSetLogEnabled(false);
     PlatformSetRunWhileInactive(true);
-    PlatformSetWindowTitle("brisk2D 2.7 with Effekseer");
+    PlatformSetWindowTitle("brisk2D 2.7");
     PlatformSetGraphicsMode(1920, 1080, 32, 60);
     PlatformSetWindowSize(1920, 1080);
     PlatformSetWindowed(false);

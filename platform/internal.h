@@ -29,9 +29,15 @@ void EndAudio();
 void SilenceAlsaErrors();               // sound/quiet_alsa.cpp: libasound prints nothing of its own
 void StartFonts();                      // text/fonts.cpp: opens the fallback face ahead
 void EndFonts();                        // waits for it; fonts stay until released
-void StartInputDevices();               // input/input.cpp: game controllers
+void StartInputDevices();               // input/keys.cpp: keys held at start, the key watch, pads
 void EndInputDevices();
-void HandleDeviceEvent(const SDL_Event& event); // input/input.cpp: controller arrivals and removals
+void HandleDeviceEvent(const SDL_Event& event); // input/keys.cpp: mouse buttons, then pads
+void StartPads();                       // input/pads.cpp: opens the pads plugged in
+void EndPads();
+void HandlePadEvent(const SDL_Event& event); // input/pads.cpp: arrivals, removals, button edges
+// input/keys.cpp: the state a key or button reports now: one flip further along its unreported
+// changes when it has any, else its present state. Keeps at most one whole tap waiting.
+uint8_t ReportNextFlip(uint8_t* reported, int* flips, bool present);
 void SetWindowIconFromFile();           // screen/window_icon.cpp: the icon the game named, if any
 
 // Drawing settings held between draws (images/textures.cpp); image and text draws both apply them.

@@ -79,7 +79,10 @@ struct PadRecord {                                         // XInput gamepad lay
 #pragma pack(pop)
 static_assert(sizeof(PadRecord) == 26, "pad record is 26 packed bytes");
 
+// Keys as the focused window has them. A key that went down and up since the last query reads
+// down in this one; a pad's buttons read the same way from one pad-state query to the next.
 int PlatformGetAllKeys(uint8_t keys[256]);                 // 1 for every key down, 0 otherwise
+bool PlatformHasInputFocus();                              // the window has the keyboard
 int PlatformKeyCodeFromScancode(int sdlScancode);          // DirectInput code, 0 when unmapped
 int PlatformGetMouseButtons();                             // bit 0 left, 1 right, 2 middle, 3..7 more
 int PlatformGetPadCount();                                 // game controllers first, then other joysticks

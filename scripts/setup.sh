@@ -13,7 +13,7 @@ packages=(
   fonts-noto-cjk
   nlohmann-json3-dev
   googletest libgtest-dev
-  xvfb xdotool x11-utils imagemagick openbox weston python3
+  xvfb xdotool x11-utils imagemagick openbox xterm weston python3
   libgl1-mesa-dri libegl1 libgles2
   desktop-file-utils appstream dpkg-dev
 )

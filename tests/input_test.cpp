@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,23 @@ static void PushKey(SDL_Scancode scancode, bool down) {
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = scancode;
+    SDL_PushEvent(&event);
+}
+
+static void PushKeyRepeat(SDL_Scancode scancode) {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.repeat = 1;
+    event.key.keysym.scancode = scancode;
+    SDL_PushEvent(&event);
+}
+
+// The window gains or loses the keyboard, as the window system says it.
+static void PushFocus(bool gained) {
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&event);
 }
 
@@ -63,13 +81,31 @@ TEST_P(KeyEdges, TriggerOnTheDownEdgeOnly) {
     }
 }
 
+// A tap between two snapshots is seen down in one of them; a release and a press between two
+// snapshots that both would find the key down show as up, then down, so the press counts.
 INSTANTIATE_TEST_SUITE_P(
     Space, KeyEdges,
     testing::Values(EdgeCase{"HeldFromTheFirstFrame", {"D", "", "", ""}, {true, false, false, false}},
                     EdgeCase{"DownUpDown", {"D", "U", "D"}, {true, false, true}},
-                    EdgeCase{"TapBetweenSnapshotsIsNeverSeen", {"DU", "", ""}, {false, false, false}},
-                    EdgeCase{"ReleaseAndPressBetweenSnapshots", {"D", "UD", ""}, {true, false, false}}),
+                    EdgeCase{"TapBetweenSnapshotsIsSeenOnce", {"DU", "", ""}, {true, false, false}},
+                    EdgeCase{"TwoTapsBetweenSnapshotsCountOnce", {"DUDU", "", "", "D"}, {true, false, false, true}},
+                    EdgeCase{"ReleaseAndPressBetweenSnapshots", {"D", "UD", "", ""}, {true, false, true, false}},
+                    EdgeCase{"TapWhileHeldIsCountedLate", {"D", "UDU", "", ""}, {true, false, true, false}},
+                    EdgeCase{"TapThenHoldInOneFrame", {"DUD", "", "", "U"}, {true, false, true, false}}),
     [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// Hammering faster than the frames: while presses are waiting the snapshots alternate down and
+// up, the most they can count, and what is left over is counted in the frames after.
+TEST_F(Input, HammeringCountsInEveryOtherFrame) {
+    const std::vector<std::string> hammering = {"DU", "D", "UDU", "DUD", "U", "DUDUDU", "", "D", "UD", "U", "", "", ""};
+    std::string seen;
+    for (const std::string& between : hammering) {
+        for (char what : between) PushKey(SDL_SCANCODE_SPACE, what == 'D');
+        Frame();
+        seen += IsKeyTriggered(KeySpace) ? 'T' : '.';
+    }
+    EXPECT_EQ(seen, "T.T.T.T.T.T..");
+}
 
 // previousKeys is last frame's currentKeys, whole.
 TEST_F(Input, PreviousKeysAreLastFramesKeys) {
@@ -84,6 +120,27 @@ TEST_F(Input, PreviousKeysAreLastFramesKeys) {
     EXPECT_EQ(currentKeys[KeyZ], 0);
     EXPECT_EQ(currentKeys[KeyF9], 1);
     EXPECT_FALSE(IsKeyTriggered(KeyF9));
+}
+
+// Losing the focus lets go of the keys; their repeats do not press them again, and a key acts
+// again only when it is pressed anew.
+TEST_F(Input, LosingTheFocusLetsKeysGo) {
+    PushKey(SDL_SCANCODE_Z, true);
+    Frame();
+    EXPECT_TRUE(IsKeyTriggered(KeyZ));
+    EXPECT_TRUE(PlatformHasInputFocus());
+    PushFocus(false);
+    Frame();
+    EXPECT_FALSE(PlatformHasInputFocus());
+    EXPECT_EQ(currentKeys[KeyZ], 0);
+    PushFocus(true);
+    PushKeyRepeat(SDL_SCANCODE_Z);
+    Frame();
+    EXPECT_EQ(currentKeys[KeyZ], 0);
+    PushKey(SDL_SCANCODE_Z, false);
+    PushKey(SDL_SCANCODE_Z, true);
+    Frame();
+    EXPECT_TRUE(IsKeyTriggered(KeyZ));
 }
 
 // ---- key table -------------------------------------------------------------------------------
@@ -254,4 +311,104 @@ TEST_F(Pads, SlotsPastTheCountKeepTheirContents) {
     EXPECT_EQ(PlatformGetPadCount(), 0);
     EXPECT_EQ(currentPads[0].buttons[15], 1);
     EXPECT_EQ(previousPads[0].buttons[15], 1);
+}
+
+// ---- a controller stands for keys -------------------------------------------------------------
+
+static const KeyCode gameKeys[] = {KeyEscape, KeyR, KeyT, KeyS, KeyZ, KeySpace, KeyF9};
+
+static std::string TriggeredKeys() {
+    std::string names;
+    const char* keyNames[] = {"Escape", "R", "T", "S", "Z", "Space", "F9"};
+    for (size_t k = 0; k < std::size(gameKeys); ++k)
+        if (IsKeyTriggered(gameKeys[k])) names += std::string(names.empty() ? "" : " ") + keyNames[k];
+    return names;
+}
+
+struct PadKeyCase {
+    const char* name;
+    SDL_GameControllerButton button;
+    const char* keys;                            // the keys it triggers, as TriggeredKeys names them
+};
+void PrintTo(const PadKeyCase& padKey, std::ostream* out) { *out << padKey.name; }
+
+class PadKeys : public Pads, public testing::WithParamInterface<PadKeyCase> {};
+
+// A button goes down as its keys, once however long it is held, and again when pressed anew.
+TEST_P(PadKeys, ButtonTriggersItsKeys) {
+    SDL_Joystick* joystick = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    Frame();
+    SDL_JoystickSetVirtualButton(joystick, GetParam().button, 1);
+    Frame();
+    EXPECT_EQ(TriggeredKeys(), GetParam().keys);
+    Frame();
+    EXPECT_EQ(TriggeredKeys(), "") << "held";
+    SDL_JoystickSetVirtualButton(joystick, GetParam().button, 0);
+    Frame();
+    SDL_JoystickSetVirtualButton(joystick, GetParam().button, 1);
+    Frame();
+    EXPECT_EQ(TriggeredKeys(), GetParam().keys) << "pressed again";
+    SDL_JoystickClose(joystick);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardController, PadKeys,
+    testing::Values(PadKeyCase{"A", SDL_CONTROLLER_BUTTON_A, "Z Space"}, PadKeyCase{"B", SDL_CONTROLLER_BUTTON_B, "T"},
+                    PadKeyCase{"X", SDL_CONTROLLER_BUTTON_X, "R"}, PadKeyCase{"Y", SDL_CONTROLLER_BUTTON_Y, "S"},
+                    PadKeyCase{"Back", SDL_CONTROLLER_BUTTON_BACK, "Escape"},
+                    PadKeyCase{"Start", SDL_CONTROLLER_BUTTON_START, ""},
+                    PadKeyCase{"LeftShoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, ""}),
+    [](const testing::TestParamInfo<PadKeyCase>& info) { return std::string(info.param.name); });
+
+// A press and release of A between two snapshots starts a game all the same: it reads down in
+// one snapshot, in the pad table and as its keys.
+TEST_F(Pads, TapBetweenSnapshotsIsSeenOnce) {
+    SDL_Joystick* joystick = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    Frame();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_PumpEvents();                             // SDL sees it down, no snapshot yet
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 0);
+    Frame();
+    EXPECT_EQ(currentPads[0].buttons[12], 1);
+    EXPECT_EQ(TriggeredKeys(), "Z Space");
+    Frame();
+    EXPECT_EQ(currentPads[0].buttons[12], 0);
+    EXPECT_EQ(TriggeredKeys(), "");
+    SDL_JoystickClose(joystick);
+}
+
+// The keyboard keeps its keys: Z held on the keyboard and A pressed meanwhile is one press.
+TEST_F(Pads, KeyAndButtonTogetherCountOnce) {
+    SDL_Joystick* joystick = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    PushKey(SDL_SCANCODE_Z, true);
+    Frame();
+    EXPECT_EQ(TriggeredKeys(), "Z");
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+    Frame();
+    EXPECT_EQ(TriggeredKeys(), "Space");
+    PushKey(SDL_SCANCODE_Z, false);
+    Frame();
+    EXPECT_EQ(currentKeys[KeyZ], 1);              // A still holds it
+    SDL_JoystickClose(joystick);
+}
+
+// Buttons act only in the window that has the focus; one held while the focus came back acts
+// only after it has been let go.
+TEST_F(Pads, ButtonsBelongToTheFocusedWindow) {
+    SDL_Joystick* joystick = AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    Frame();
+    PushFocus(false);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_BACK, 1);
+    Frame();
+    EXPECT_EQ(currentPads[0].buttons[5], 1);      // the pad table reads it all the same
+    EXPECT_EQ(TriggeredKeys(), "") << "without the focus";
+    PushFocus(true);
+    Frame();
+    EXPECT_EQ(TriggeredKeys(), "") << "held since before the focus came";
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_BACK, 0);
+    Frame();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_BACK, 1);
+    Frame();
+    EXPECT_EQ(TriggeredKeys(), "Escape");
+    SDL_JoystickClose(joystick);
 }

@@ -189,7 +189,7 @@ TEST(StartUp, OpensTheTitledFullScreenWindow) {
     ASSERT_FALSE(frameworkStartFailed) << PlatformStartError();
     SDL_Window* window = SDL_GetWindowFromID(1);
     ASSERT_NE(window, nullptr);
-    EXPECT_STREQ(SDL_GetWindowTitle(window), "brisk2D 2.7 with Effekseer");
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "brisk2D 2.7");
     EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
     EXPECT_FALSE(SDL_IsTextInputActive());
     EXPECT_EQ(PlatformSelectGraphicsApi(3), -1);  // refused once the kit runs

@@ -4,7 +4,7 @@
 #   work      the scratch directory (removed on exit)
 #   failures  checks failed so far; Finish prints it and gives the exit status
 work=$(mktemp -d /tmp/brisk2d-e2e.XXXXXX)
-title="brisk2D 2.7 with Effekseer"
+title="brisk2D 2.7"
 xvfbPid=""
 gamePid=""
 failures=0
