@@ -22,6 +22,7 @@
 #include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/images/quad_raster.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ protected:
     }
     void TearDown() override {
         quadRasterEnabled = true;
+        SetWideQuadSpans(true);
         PlatformReleaseAllImages();
         PlatformEnd();
         ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
@@ -126,7 +128,7 @@ int ChannelDifference(Uint32 a, Uint32 b) {
 
 // Draws both ways and compares; `changes` are pixels that must have changed from the background
 // (so that a batch which draws nothing both ways cannot pass).
-void ExpectAgreement(const char* name, const std::function<void()>& draw) {
+void ExpectAgreement(const std::string& name, const std::function<void()>& draw) {
     Pixels background = Frame(false, [] {});
     Pixels theirs = Frame(false, draw);
     Pixels ours = Frame(true, draw);
@@ -207,13 +209,17 @@ TEST_F(QuadRaster, AgreesWithSdlsRasteriser) {
          }},
     };
     int images[] = {fading, opaque, -1};
-    for (const Case& c : cases) {
-        std::vector<QuadVertex> quads;
-        c.make(&quads);
-        int image = c.image == -1 ? -1 : images[c.image];
-        ExpectAgreement(c.name, [&] {
-            EXPECT_EQ(PlatformDrawQuads(image, quads.data(), static_cast<int>(quads.size() / 4), c.additive), 0);
-        });
+    // The eight-pixel AVX2 spans where the processor has them, and the SSE2 ones everywhere.
+    for (bool wide : {true, false}) {
+        if (SetWideQuadSpans(wide) != wide) continue;
+        for (const Case& c : cases) {
+            std::vector<QuadVertex> quads;
+            c.make(&quads);
+            int image = c.image == -1 ? -1 : images[c.image];
+            ExpectAgreement(std::string(wide ? "AVX2 " : "SSE2 ") + c.name, [&] {
+                EXPECT_EQ(PlatformDrawQuads(image, quads.data(), static_cast<int>(quads.size() / 4), c.additive), 0);
+            });
+        }
     }
 }
 

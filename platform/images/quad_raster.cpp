@@ -1,18 +1,15 @@
 // quad_raster.cpp - draws a batch of textured, tinted quads straight into the software renderer's
 // pixels, many times faster than SDL's triangle blitter: each quad is set up once (its edges and an
 // affine map from pixel to texel), the target's rows are cut into bands, and the cores draw whole bands,
-// so no two threads write one pixel and every pixel sees the batch in order. Inner loops are fixed
-// point on SSE2: bilinear filtering, the tint, and SDL's blend equations with its truncating /255.
-#include <emmintrin.h>
+// so no two threads write one pixel and every pixel sees the batch in order. Each row's run of pixels
+// goes to the fixed-point inner loops of images/quad_spans.cpp.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 #include "platform/images/quad_raster.h"
 
 constexpr int bandRows = 24;                // rows of the target per job
 constexpr int subTexel = 65536;             // 16.16 fixed point texel coordinates
-constexpr int weightShift = 7;              // bilinear weights of 7 bits keep products in 16-bit lanes
 constexpr float degenerateArea = 1e-6f;     // pixels squared; thinner quads draw nothing
 constexpr float flatEdge = 1e-6f;           // pixels of height; flatter edges bound rows, not spans
 constexpr float largestStep = 16384.0f;     // texels per pixel, beyond which a step would overflow
@@ -58,9 +55,11 @@ void PadTexels(const Uint32* pixels, int pitchPixels, int width, int height, Qua
     for (int y = 0; y < height + 2; ++y) {
         const Uint32* source = pixels + std::clamp(y - 1, 0, height - 1) * pitchPixels;
         Uint32* row = out->texels.data() + static_cast<size_t>(y) * stride;
-        row[0] = source[0];
-        std::memcpy(row + 1, source, static_cast<size_t>(width) * 4);
-        row[width + 1] = source[width - 1];
+        for (int x = 0; x < stride; ++x) {
+            Uint32 texel = source[std::clamp(x - 1, 0, width - 1)], alpha = texel >> 24;
+            row[x] = alpha << 24 | ((texel >> 16 & 0xFF) * alpha / 255) << 16 | ((texel >> 8 & 0xFF) * alpha / 255) << 8 |
+                     (texel & 0xFF) * alpha / 255;
+        }
     }
 }
 
@@ -130,108 +129,42 @@ static bool SetUpPiece(const FloatPoint* points[4], int count, bool varying, Pie
     return true;
 }
 
-// floor(x / 255) in each 16-bit lane, exact for x up to 255 * 255.
-static inline __m128i Divide255(__m128i x) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+// ceil(value) for values well inside int's range: no branch, no library call.
+static inline int Ceil(float value) {
+    int whole = static_cast<int>(value);
+    return whole + (static_cast<float>(whole) < value);
 }
 
-// The bilinear sample at 16.16 bordered texel coordinates (s, t): blue, green, red, alpha in lanes 0..3.
-static inline __m128i Sample(const Uint32* texels, int stride, int s, int t) {
-    const __m128i zero = _mm_setzero_si128();
-    const Uint32* at = texels + (t >> 16) * stride + (s >> 16);
-    __m128i upper = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
-    __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + stride)), zero);
-    __m128i down = _mm_set1_epi16(static_cast<short>((t >> (16 - weightShift)) & ((1 << weightShift) - 1)));
-    __m128i across = _mm_set1_epi16(static_cast<short>((s >> (16 - weightShift)) & ((1 << weightShift) - 1)));
-    __m128i column = _mm_add_epi16(upper, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(lower, upper), down), weightShift));
-    __m128i next = _mm_srli_si128(column, 8);
-    return _mm_add_epi16(column, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(next, column), across), weightShift));
+// 16.16 fixed point, held inside its range; rounded half up for the positive values texel places take.
+static inline Sint32 Fixed(float value) {
+    constexpr float largest = 1 << 30;
+    return static_cast<Sint32>(std::min(std::max(value * subTexel + 0.5f, -largest), largest));
 }
 
-// Tints two samples (lanes 0..3 and 4..7) and blends them over two target pixels, as SDL does:
-// colour * tint / 255, then colour * alpha / 255; blend: colour + target * (255 - alpha) / 255 (alpha
-// likewise); additive: colour + target, saturated, the target's alpha kept.
-template <bool additive>
-static inline __m128i Blend(__m128i samples, __m128i tint, __m128i target) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i colour = Divide255(_mm_mullo_epi16(samples, tint));
-    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(colour, 0xFF), 0xFF);
-    const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-    if (additive) {
-        __m128i weighted = _mm_andnot_si128(alphaLanes, Divide255(_mm_mullo_epi16(colour, alpha)));
-        return _mm_adds_epu8(_mm_packus_epi16(weighted, zero), target);
-    }
-    __m128i weighted = Divide255(_mm_mullo_epi16(colour, _mm_or_si128(alpha, alphaLanes)));
-    __m128i kept = Divide255(_mm_mullo_epi16(_mm_unpacklo_epi8(target, zero), _mm_sub_epi16(_mm_set1_epi16(255), alpha)));
-    return _mm_packus_epi16(_mm_add_epi16(weighted, kept), zero);
-}
-
-// The tint of a piece with colour planes at the centre of pixel (x, y), in 16.16 fixed point per channel.
-static __m128i ColourAt(const Piece& piece, float x, float y) {
-    int lanes[4];
-    for (int c = 0; c < 4; ++c) {
-        float value = piece.colour0[c] + piece.colourPerX[c] * (x - piece.originX) + piece.colourPerY[c] * (y - piece.originY);
-        lanes[c] = static_cast<int>(std::lrint(std::clamp(value, 0.0f, 255.0f) * subTexel));
-    }
-    return _mm_setr_epi32(lanes[0], lanes[1], lanes[2], lanes[3]);
-}
-
-// Draws pixels [x, end) of one row of a piece.
-template <bool additive>
-static void DrawSpan(const Piece& piece, Uint32* row, int x, int end, float centreY) {
-    const QuadTexels& texture = *batchTexture;
-    const int stride = texture.width + 2;
-    const int lastS = ((texture.width + 1) << 16) - 1, lastT = ((texture.height + 1) << 16) - 1;
-    const Uint32* texels = texture.texels.data();
-    float dx = x + 0.5f - piece.originX, dy = centreY - piece.originY;
-    // Unsigned steps wrap instead of overflowing one past the span's end.
-    Uint32 s = static_cast<Uint32>(std::lrint((piece.s0 + piece.sPerX * dx + piece.sPerY * dy) * subTexel));
-    Uint32 t = static_cast<Uint32>(std::lrint((piece.t0 + piece.tPerX * dx + piece.tPerY * dy) * subTexel));
-    Uint32 sStep = static_cast<Uint32>(std::lrint(piece.sPerX * subTexel));
-    Uint32 tStep = static_cast<Uint32>(std::lrint(piece.tPerX * subTexel));
-    __m128i tint = _mm_set_epi16(piece.colour[3], piece.colour[2], piece.colour[1], piece.colour[0], piece.colour[3],
-                                 piece.colour[2], piece.colour[1], piece.colour[0]);
-    __m128i colour = _mm_setzero_si128(), colourStep = _mm_setzero_si128();
-    if (piece.varying) {
-        colour = ColourAt(piece, x + 0.5f, centreY);
-        colourStep = _mm_sub_epi32(ColourAt(piece, x + 1.5f, centreY), colour);
-    }
-    const __m128i kept = _mm_set1_epi32(static_cast<int>(keptBits));
-    for (; x < end; x += 2) {
-        bool pair = x + 1 < end;
-        int s1 = std::clamp(static_cast<int>(s), 0, lastS), t1 = std::clamp(static_cast<int>(t), 0, lastT);
-        s += sStep, t += tStep;
-        int s2 = std::clamp(static_cast<int>(s), 0, lastS), t2 = std::clamp(static_cast<int>(t), 0, lastT);
-        s += sStep, t += tStep;
-        if (piece.varying) {
-            __m128i second = _mm_add_epi32(colour, colourStep);
-            tint = _mm_packs_epi32(_mm_srai_epi32(colour, 16), _mm_srai_epi32(second, 16));
-            colour = _mm_add_epi32(second, colourStep);
-        }
-        const Uint32* at1 = texels + (t1 >> 16) * stride + (s1 >> 16);
-        const Uint32* at2 = texels + (t2 >> 16) * stride + (s2 >> 16);
-        if (((at1[0] | at1[1] | at1[stride] | at1[stride + 1] | at2[0] | at2[1] | at2[stride] | at2[stride + 1]) >> 24) == 0)
-            continue;                       // nothing to add or blend: the target stays as it is
-        __m128i samples = _mm_unpacklo_epi64(Sample(texels, stride, s1, t1), Sample(texels, stride, s2, t2));
-        Uint32* out = row + x;
-        __m128i target = pair ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)) : _mm_cvtsi32_si128(static_cast<int>(*out));
-        __m128i result = _mm_and_si128(Blend<additive>(samples, tint, target), kept);
-        if (pair) _mm_storel_epi64(reinterpret_cast<__m128i*>(out), result);
-        else *out = static_cast<Uint32>(_mm_cvtsi128_si32(result));
-    }
-}
-
-// Draws the pieces touching one band of rows, in batch order.
-template <bool additive>
+// Draws the pieces touching one band of rows, in batch order. Rows are found afresh from each edge's
+// line rather than stepped, so two triangles sharing an edge split its pixels the same way.
 static void DrawBand(int band) {
     int bandTop = targetClip.y + band * bandRows;
     int bandLast = std::min(bandTop + bandRows, targetClip.y + targetClip.h) - 1;
-    float clipLeft = static_cast<float>(targetClip.x), clipRight = static_cast<float>(targetClip.x + targetClip.w);
-    for (int index : bandPieces[band]) {
-        const Piece& piece = pieces[index];
+    const float clipLeft = static_cast<float>(targetClip.x) - 1, clipRight = static_cast<float>(targetClip.x + targetClip.w) + 1;
+    QuadSpan span;
+    span.texture = batchTexture;
+    span.keptBits = keptBits;
+    const std::vector<int>& touching = bandPieces[band];
+    for (size_t k = 0; k < touching.size(); ++k) {
+        if (k + 1 < touching.size()) {
+            const char* next = reinterpret_cast<const char*>(&pieces[touching[k + 1]]);
+            for (size_t line = 0; line < sizeof(Piece); line += 64) __builtin_prefetch(next + line);
+        }
+        const Piece& piece = pieces[touching[k]];
+        span.varying = piece.varying;
+        std::copy(piece.colour, piece.colour + 4, span.tint);
+        span.sStep = Fixed(piece.sPerX);
+        span.tStep = Fixed(piece.tPerX);
+        for (int c = 0; piece.varying && c < 4; ++c) span.colourStep[c] = Fixed(piece.colourPerX[c]);
         int last = std::min(piece.rowLast, bandLast);
         for (int y = std::max(piece.rowFirst, bandTop); y <= last; ++y) {
-            float centreY = y + 0.5f, from = clipLeft - 1, to = clipRight + 1;
+            float centreY = y + 0.5f, from = clipLeft, to = clipRight;
             for (int i = 0; i < piece.leftCount; ++i) {
                 const RasterEdge& edge = piece.left[i];
                 from = std::max(from, edge.x + (centreY - edge.y) * edge.slope);
@@ -240,19 +173,20 @@ static void DrawBand(int band) {
                 const RasterEdge& edge = piece.right[i];
                 to = std::min(to, edge.x + (centreY - edge.y) * edge.slope);
             }
-            // Pixels whose centres lie in [from, to).
-            int x = static_cast<int>(std::clamp(std::ceil(from - 0.5f), clipLeft, clipRight));
-            int end = static_cast<int>(std::clamp(std::ceil(to - 0.5f), clipLeft, clipRight));
+            // Pixels whose centres lie in [from, to): from ceil(from - 0.5) to ceil(to - 0.5), not included.
+            int x = std::max(Ceil(std::min(from, clipRight) - 0.5f), targetClip.x);
+            int end = std::min(Ceil(std::max(to, clipLeft) - 0.5f), targetClip.x + targetClip.w);
             if (x >= end) continue;
-            DrawSpan<additive>(piece, reinterpret_cast<Uint32*>(targetPixels + static_cast<size_t>(y) * targetPitch), x,
-                               end, centreY);
+            float dx = x + 0.5f - piece.originX, dy = centreY - piece.originY;
+            span.pixels = reinterpret_cast<Uint32*>(targetPixels + static_cast<size_t>(y) * targetPitch) + x;
+            span.count = end - x;
+            span.s = Fixed(piece.s0 + piece.sPerX * dx + piece.sPerY * dy);
+            span.t = Fixed(piece.t0 + piece.tPerX * dx + piece.tPerY * dy);
+            for (int c = 0; piece.varying && c < 4; ++c)
+                span.colour[c] = Fixed(std::min(std::max(piece.colour0[c] + piece.colourPerX[c] * dx + piece.colourPerY[c] * dy, 0.0f), 255.0f));
+            DrawQuadSpan(span, batchAdditive);
         }
     }
-}
-
-static void DrawBandJob(int band) {
-    if (batchAdditive) DrawBand<true>(band);
-    else DrawBand<false>(band);
 }
 
 // True when the corners are a parallelogram on screen and on the image alike.
@@ -305,5 +239,5 @@ void RasteriseQuads(SDL_Surface* target, const SDL_Rect& clip, const QuadTexels&
         for (int band = (pieces[index].rowFirst - targetClip.y) / bandRows;
              band <= (pieces[index].rowLast - targetClip.y) / bandRows; ++band)
             bandPieces[band].push_back(index);
-    RunJobsOnCores(bandCount, DrawBandJob);
+    RunJobsOnCores(bandCount, DrawBand);
 }

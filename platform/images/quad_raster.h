@@ -6,8 +6,8 @@
 #include <vector>
 #include "platform/platform.h"
 
-// An image's texels as the rasteriser reads them: ARGB8888 with a one-texel border copied from the
-// edge all round, so that bilinear filtering never needs to clamp its second texel.
+// An image's texels as the rasteriser reads them: ARGB8888 premultiplied by alpha, with a one-texel
+// border copied from the edge all round, so that bilinear filtering never needs to clamp its second texel.
 struct QuadTexels {
     std::vector<Uint32> texels;         // (width + 2) x (height + 2), row by row
     int width = 0;                      // of the image, without the border
@@ -24,6 +24,24 @@ bool RasterCanDrawInto(const SDL_Surface* target);
 // corners differ in colour, are drawn as the two triangles (0, 1, 2) and (0, 2, 3).
 void RasteriseQuads(SDL_Surface* target, const SDL_Rect& clip, const QuadTexels& texture, const QuadVertex* corners,
                     int quadCount, bool additive);
+
+// One row's run of pixels of a quad, ready to draw (images/quad_spans.cpp).
+struct QuadSpan {
+    Uint32* pixels;                     // the first pixel to draw
+    int count;                          // pixels to draw, left to right
+    Sint32 s, t;                        // 16.16 bordered texel coordinates at the first pixel's centre
+    Sint32 sStep, tStep;                // per pixel to the right
+    const QuadTexels* texture;
+    bool varying;                       // the tint changes along the span (corners of several colours)
+    Uint16 tint[4];                     // blue, green, red, alpha, when it does not
+    Sint32 colour[4], colourStep[4];    // 16.16 blue, green, red, alpha at the first pixel, when it does
+    Uint32 keptBits;                    // of each result: 0x00FFFFFF where the target has no alpha
+};
+// Draws a span: filters, tints, and blends (additive: adds) over the target's pixels.
+void DrawQuadSpan(const QuadSpan& span, bool additive);
+// Whether spans are drawn eight pixels at a time with AVX2; tests turn it off to try the SSE2 spans.
+// Turning it on does nothing on a processor without AVX2. Returns the setting now in force.
+bool SetWideQuadSpans(bool wide);
 
 // Runs job(0) .. job(jobCount - 1) across the cores: the calling thread and a pool of workers made on
 // first use, each taking the next job not yet taken; returns when all have finished.
