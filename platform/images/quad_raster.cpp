@@ -3,32 +3,30 @@
 // affine map from pixel to texel), the target's rows are cut into bands, and the cores draw whole bands,
 // so no two threads write one pixel and every pixel sees the batch in order. Each row's run of pixels
 // goes to the fixed-point inner loops of images/quad_spans.cpp.
+#include <xmmintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 #include "platform/images/quad_raster.h"
 
-constexpr int bandRows = 24;                // rows of the target per job
 constexpr int subTexel = 65536;             // 16.16 fixed point texel coordinates
 constexpr float degenerateArea = 1e-6f;     // pixels squared; thinner quads draw nothing
 constexpr float flatEdge = 1e-6f;           // pixels of height; flatter edges bound rows, not spans
 constexpr float largestStep = 16384.0f;     // texels per pixel, beyond which a step would overflow
 
-struct RasterEdge {
-    float x, y;                             // a point of the edge's line: its upper end
-    float slope;                            // x per y
-};
-
 // A parallelogram or triangle of the batch, ready to draw.
 struct Piece {
     int rowFirst, rowLast;                  // rows whose centres it covers, inside the clip
-    int leftCount, rightCount;
-    RasterEdge left[3], right[3];           // its span at a row: right of every left edge, left of every right
+    // Its edges' lines, the left ones in lanes 0..3 and the right ones in 4..7, unused lanes far off:
+    // its span at a row lies right of every left line and left of every right one.
+    alignas(16) float edgeX[8];             // a point of each line: the edge's upper end
+    alignas(16) float edgeY[8];
+    alignas(16) float edgeSlope[8];         // x per y
     float originX, originY;                 // the maps below are taken about this point
     float s0, sPerX, sPerY;                 // bordered texel coordinates: the image's texel k centred at k + 1
     float t0, tPerX, tPerY;
     bool varying;                           // colour from the planes below, else the uniform one
-    Uint16 colour[4];                       // blue, green, red, alpha
+    Uint64 scale;                           // of its spans, when its colour is uniform
     float colour0[4], colourPerX[4], colourPerY[4];
 };
 
@@ -88,7 +86,9 @@ static bool SetUpPiece(const FloatPoint* points[4], int count, bool varying, Pie
     }
     if (!(std::fabs(area) > degenerateArea)) return false;  // also NaN
     float top = points[0]->y, bottom = points[0]->y;
-    piece->leftCount = piece->rightCount = 0;
+    constexpr float far = 1e30f;
+    for (int i = 0; i < 8; ++i) piece->edgeX[i] = i < 4 ? -far : far, piece->edgeY[i] = piece->edgeSlope[i] = 0;
+    int leftCount = 0, rightCount = 0;
     for (int i = 0; i < count; ++i) {
         const FloatPoint *a = points[i], *b = points[(i + 1) % count];
         top = std::min(top, a->y);
@@ -96,13 +96,13 @@ static bool SetUpPiece(const FloatPoint* points[4], int count, bool varying, Pie
         float down = b->y - a->y;
         if (std::fabs(down) < flatEdge) continue;
         // Turning clockwise on screen (area > 0), edges going down bound the right side.
-        bool right = (down > 0) == (area > 0);
+        int lane = (down > 0) == (area > 0) ? 4 + rightCount++ : leftCount++;
         const FloatPoint *upper = a->y < b->y ? a : b, *lower = a->y < b->y ? b : a;
-        RasterEdge edge = {upper->x, upper->y, (lower->x - upper->x) / (lower->y - upper->y)};
-        if (right) piece->right[piece->rightCount++] = edge;
-        else piece->left[piece->leftCount++] = edge;
+        piece->edgeX[lane] = upper->x;
+        piece->edgeY[lane] = upper->y;
+        piece->edgeSlope[lane] = (lower->x - upper->x) / (lower->y - upper->y);
     }
-    if (piece->leftCount == 0 || piece->rightCount == 0) return false;
+    if (leftCount == 0 || rightCount == 0) return false;
     float firstRow = std::ceil(top - 0.5f), lastRow = std::ceil(bottom - 0.5f) - 1;
     firstRow = std::max(firstRow, static_cast<float>(targetClip.y));
     lastRow = std::min(lastRow, static_cast<float>(targetClip.y + targetClip.h - 1));
@@ -119,8 +119,10 @@ static bool SetUpPiece(const FloatPoint* points[4], int count, bool varying, Pie
     for (float* step : {&piece->sPerX, &piece->sPerY, &piece->tPerX, &piece->tPerY})
         *step = std::clamp(*step, -largestStep, largestStep);
     piece->varying = varying;
+    const Uint16 tint[4] = {static_cast<Uint16>(points[0]->colour[0]), static_cast<Uint16>(points[0]->colour[1]),
+                            static_cast<Uint16>(points[0]->colour[2]), static_cast<Uint16>(points[0]->colour[3])};
+    piece->scale = QuadRowScale(tint);
     for (int c = 0; c < 4; ++c) {
-        piece->colour[c] = static_cast<Uint16>(points[0]->colour[c]);
         piece->colour0[c] = points[0]->colour[c];
         if (varying)
             Plane(first3, points[0]->colour[c], points[1]->colour[c], points[2]->colour[c], &piece->colourPerX[c],
@@ -144,12 +146,12 @@ static inline Sint32 Fixed(float value) {
 // Draws the pieces touching one band of rows, in batch order. Rows are found afresh from each edge's
 // line rather than stepped, so two triangles sharing an edge split its pixels the same way.
 static void DrawBand(int band) {
-    int bandTop = targetClip.y + band * bandRows;
-    int bandLast = std::min(bandTop + bandRows, targetClip.y + targetClip.h) - 1;
+    int bandTop = targetClip.y + band * quadBandRows;
+    int bandLast = std::min(bandTop + quadBandRows, targetClip.y + targetClip.h) - 1;
     const float clipLeft = static_cast<float>(targetClip.x) - 1, clipRight = static_cast<float>(targetClip.x + targetClip.w) + 1;
-    QuadSpan span;
-    span.texture = batchTexture;
-    span.keptBits = keptBits;
+    QuadRows rows;
+    rows.texture = batchTexture;
+    rows.keptBits = keptBits;
     const std::vector<int>& touching = bandPieces[band];
     for (size_t k = 0; k < touching.size(); ++k) {
         if (k + 1 < touching.size()) {
@@ -157,35 +159,39 @@ static void DrawBand(int band) {
             for (size_t line = 0; line < sizeof(Piece); line += 64) __builtin_prefetch(next + line);
         }
         const Piece& piece = pieces[touching[k]];
-        span.varying = piece.varying;
-        std::copy(piece.colour, piece.colour + 4, span.tint);
-        span.sStep = Fixed(piece.sPerX);
-        span.tStep = Fixed(piece.tPerX);
-        for (int c = 0; piece.varying && c < 4; ++c) span.colourStep[c] = Fixed(piece.colourPerX[c]);
+        rows.varying = piece.varying;
+        rows.scale = piece.scale;
+        rows.sStep = Fixed(piece.sPerX);
+        rows.tStep = Fixed(piece.tPerX);
+        for (int c = 0; piece.varying && c < 4; ++c) rows.colourStep[c] = Fixed(piece.colourPerX[c]);
+        rows.rowCount = 0;
         int last = std::min(piece.rowLast, bandLast);
+        const __m128 leftX = _mm_load_ps(piece.edgeX), leftY = _mm_load_ps(piece.edgeY), leftSlope = _mm_load_ps(piece.edgeSlope);
+        const __m128 rightX = _mm_load_ps(piece.edgeX + 4), rightY = _mm_load_ps(piece.edgeY + 4);
+        const __m128 rightSlope = _mm_load_ps(piece.edgeSlope + 4);
         for (int y = std::max(piece.rowFirst, bandTop); y <= last; ++y) {
-            float centreY = y + 0.5f, from = clipLeft, to = clipRight;
-            for (int i = 0; i < piece.leftCount; ++i) {
-                const RasterEdge& edge = piece.left[i];
-                from = std::max(from, edge.x + (centreY - edge.y) * edge.slope);
-            }
-            for (int i = 0; i < piece.rightCount; ++i) {
-                const RasterEdge& edge = piece.right[i];
-                to = std::min(to, edge.x + (centreY - edge.y) * edge.slope);
-            }
+            float centreY = y + 0.5f;
+            __m128 centre = _mm_set1_ps(centreY);
+            __m128 lefts = _mm_add_ps(leftX, _mm_mul_ps(_mm_sub_ps(centre, leftY), leftSlope));
+            __m128 rights = _mm_add_ps(rightX, _mm_mul_ps(_mm_sub_ps(centre, rightY), rightSlope));
+            lefts = _mm_max_ps(lefts, _mm_shuffle_ps(lefts, lefts, _MM_SHUFFLE(2, 3, 0, 1)));
+            rights = _mm_min_ps(rights, _mm_shuffle_ps(rights, rights, _MM_SHUFFLE(2, 3, 0, 1)));
+            float from = _mm_cvtss_f32(_mm_max_ps(lefts, _mm_shuffle_ps(lefts, lefts, _MM_SHUFFLE(1, 0, 3, 2))));
+            float to = _mm_cvtss_f32(_mm_min_ps(rights, _mm_shuffle_ps(rights, rights, _MM_SHUFFLE(1, 0, 3, 2))));
             // Pixels whose centres lie in [from, to): from ceil(from - 0.5) to ceil(to - 0.5), not included.
-            int x = std::max(Ceil(std::min(from, clipRight) - 0.5f), targetClip.x);
-            int end = std::min(Ceil(std::max(to, clipLeft) - 0.5f), targetClip.x + targetClip.w);
+            int x = std::max(Ceil(std::min(std::max(from, clipLeft), clipRight) - 0.5f), targetClip.x);
+            int end = std::min(Ceil(std::min(std::max(to, clipLeft), clipRight) - 0.5f), targetClip.x + targetClip.w);
             if (x >= end) continue;
             float dx = x + 0.5f - piece.originX, dy = centreY - piece.originY;
-            span.pixels = reinterpret_cast<Uint32*>(targetPixels + static_cast<size_t>(y) * targetPitch) + x;
-            span.count = end - x;
-            span.s = Fixed(piece.s0 + piece.sPerX * dx + piece.sPerY * dy);
-            span.t = Fixed(piece.t0 + piece.tPerX * dx + piece.tPerY * dy);
+            QuadRow& row = rows.rows[rows.rowCount++];
+            row.pixels = reinterpret_cast<Uint32*>(targetPixels + static_cast<size_t>(y) * targetPitch) + x;
+            row.count = end - x;
+            row.s = Fixed(piece.s0 + piece.sPerX * dx + piece.sPerY * dy);
+            row.t = Fixed(piece.t0 + piece.tPerX * dx + piece.tPerY * dy);
             for (int c = 0; piece.varying && c < 4; ++c)
-                span.colour[c] = Fixed(std::min(std::max(piece.colour0[c] + piece.colourPerX[c] * dx + piece.colourPerY[c] * dy, 0.0f), 255.0f));
-            DrawQuadSpan(span, batchAdditive);
+                row.colour[c] = Fixed(std::min(std::max(piece.colour0[c] + piece.colourPerX[c] * dx + piece.colourPerY[c] * dy, 0.0f), 255.0f));
         }
+        if (rows.rowCount > 0) DrawQuadRows(rows, batchAdditive);
     }
 }
 
@@ -232,12 +238,12 @@ void RasteriseQuads(SDL_Surface* target, const SDL_Rect& clip, const QuadTexels&
         if (SetUpPiece(first, 3, !uniform, &piece)) pieces.push_back(piece);
         if (SetUpPiece(second, 3, !uniform, &piece)) pieces.push_back(piece);
     }
-    int bandCount = (targetClip.h + bandRows - 1) / bandRows;
+    int bandCount = (targetClip.h + quadBandRows - 1) / quadBandRows;
     if (static_cast<int>(bandPieces.size()) < bandCount) bandPieces.resize(static_cast<size_t>(bandCount));
     for (int band = 0; band < bandCount; ++band) bandPieces[band].clear();
     for (int index = 0; index < static_cast<int>(pieces.size()); ++index)
-        for (int band = (pieces[index].rowFirst - targetClip.y) / bandRows;
-             band <= (pieces[index].rowLast - targetClip.y) / bandRows; ++band)
+        for (int band = (pieces[index].rowFirst - targetClip.y) / quadBandRows;
+             band <= (pieces[index].rowLast - targetClip.y) / quadBandRows; ++band)
             bandPieces[band].push_back(index);
     RunJobsOnCores(bandCount, DrawBand);
 }

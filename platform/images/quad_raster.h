@@ -25,21 +25,32 @@ bool RasterCanDrawInto(const SDL_Surface* target);
 void RasteriseQuads(SDL_Surface* target, const SDL_Rect& clip, const QuadTexels& texture, const QuadVertex* corners,
                     int quadCount, bool additive);
 
-// One row's run of pixels of a quad, ready to draw (images/quad_spans.cpp).
-struct QuadSpan {
+constexpr int quadBandRows = 24;        // rows of the target per job
+
+// One row's run of pixels of a piece (a parallelogram or triangle of the batch).
+struct QuadRow {
     Uint32* pixels;                     // the first pixel to draw
     int count;                          // pixels to draw, left to right
     Sint32 s, t;                        // 16.16 bordered texel coordinates at the first pixel's centre
-    Sint32 sStep, tStep;                // per pixel to the right
-    const QuadTexels* texture;
-    bool varying;                       // the tint changes along the span (corners of several colours)
-    Uint16 tint[4];                     // blue, green, red, alpha, when it does not
-    Sint32 colour[4], colourStep[4];    // 16.16 blue, green, red, alpha at the first pixel, when it does
-    Uint32 keptBits;                    // of each result: 0x00FFFFFF where the target has no alpha
+    Sint32 colour[4];                   // 16.16 blue, green, red, alpha there, when the tint varies
 };
-// Draws a span: filters, tints, and blends (additive: adds) over the target's pixels.
-void DrawQuadSpan(const QuadSpan& span, bool additive);
-// Whether spans are drawn eight pixels at a time with AVX2; tests turn it off to try the SSE2 spans.
+// A piece's rows within one band, ready to draw (images/quad_spans.cpp).
+struct QuadRows {
+    const QuadTexels* texture;
+    Uint32 keptBits;                    // of each result: 0x00FFFFFF where the target has no alpha
+    Sint32 sStep, tStep;                // per pixel to the right
+    bool varying;                       // the tint changes across the piece (corners of several colours)
+    Uint64 scale;                       // when it does not: what premultiplied texels are multiplied by,
+                                        // 16 bits each from the low: blue, green, red (each * alpha / 255), alpha
+    Sint32 colourStep[4];               // per pixel to the right, when it does
+    int rowCount;
+    QuadRow rows[quadBandRows];
+};
+// Draws the rows: filters, tints, and blends (additive: adds) over the target's pixels.
+void DrawQuadRows(const QuadRows& rows, bool additive);
+// The scale of rows tinted blue, green, red, alpha.
+Uint64 QuadRowScale(const Uint16 tint[4]);
+// Whether rows are drawn eight pixels at a time with AVX2; tests turn it off to try the SSE2 loops.
 // Turning it on does nothing on a processor without AVX2. Returns the setting now in force.
 bool SetWideQuadSpans(bool wide);
 

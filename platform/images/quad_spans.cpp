@@ -16,6 +16,11 @@ constexpr short divide255 = static_cast<short>(0x8081); // x / 255 = (x * 0x8081
 
 static bool wideSpans = __builtin_cpu_supports("avx2");
 
+Uint64 QuadRowScale(const Uint16 tint[4]) {
+    Uint64 alpha = tint[3];
+    return tint[0] * alpha / 255 | (tint[1] * alpha / 255) << 16 | (tint[2] * alpha / 255) << 32 | alpha << 48;
+}
+
 bool SetWideQuadSpans(bool wide) {
     wideSpans = wide && __builtin_cpu_supports("avx2");
     return wideSpans;
@@ -58,39 +63,42 @@ static inline __m128i NarrowScale(__m128i tint) {
 }
 
 template <bool additive>
-static void NarrowSpan(const QuadSpan& span) {
-    const QuadTexels& texture = *span.texture;
+static void NarrowRow(const QuadRows& rows, const QuadRow& row) {
+    const QuadTexels& texture = *rows.texture;
     const int stride = texture.width + 2;
     const int lastS = ((texture.width + 1) << 16) - 1, lastT = ((texture.height + 1) << 16) - 1;
     const Uint32* texels = texture.texels.data();
     // Unsigned steps wrap instead of overflowing one past the span's end.
-    Uint32 s = static_cast<Uint32>(span.s), t = static_cast<Uint32>(span.t);
-    const Uint32 sStep = static_cast<Uint32>(span.sStep), tStep = static_cast<Uint32>(span.tStep);
-    __m128i scale = _mm_set_epi16(span.tint[3], span.tint[2], span.tint[1], span.tint[0], span.tint[3], span.tint[2],
-                                  span.tint[1], span.tint[0]);
-    if (!span.varying) scale = NarrowScale(scale);
-    __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.colour));
-    const __m128i colourStep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.colourStep));
-    const __m128i kept = _mm_set1_epi32(static_cast<int>(span.keptBits));
-    for (int x = 0; x < span.count; x += 2) {
-        bool pair = x + 1 < span.count;
+    Uint32 s = static_cast<Uint32>(row.s), t = static_cast<Uint32>(row.t);
+    const Uint32 sStep = static_cast<Uint32>(rows.sStep), tStep = static_cast<Uint32>(rows.tStep);
+    __m128i scale = _mm_set1_epi64x(static_cast<long long>(rows.scale));
+    __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.colour));
+    const __m128i colourStep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.colourStep));
+    const __m128i kept = _mm_set1_epi32(static_cast<int>(rows.keptBits));
+    for (int x = 0; x < row.count; x += 2) {
+        bool pair = x + 1 < row.count;
         int s1 = std::clamp(static_cast<int>(s), 0, lastS), t1 = std::clamp(static_cast<int>(t), 0, lastT);
         s += sStep, t += tStep;
         int s2 = std::clamp(static_cast<int>(s), 0, lastS), t2 = std::clamp(static_cast<int>(t), 0, lastT);
         s += sStep, t += tStep;
-        if (span.varying) {
+        if (rows.varying) {
             __m128i second = _mm_add_epi32(colour, colourStep);
             __m128i tint = _mm_packs_epi32(_mm_srai_epi32(colour, 16), _mm_srai_epi32(second, 16));
             scale = NarrowScale(_mm_min_epi16(_mm_max_epi16(tint, _mm_setzero_si128()), _mm_set1_epi16(255)));
             colour = _mm_add_epi32(second, colourStep);
         }
         __m128i samples = _mm_unpacklo_epi64(Sample(texels, stride, s1, t1), Sample(texels, stride, s2, t2));
-        Uint32* out = span.pixels + x;
+        Uint32* out = row.pixels + x;
         __m128i target = pair ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)) : _mm_cvtsi32_si128(static_cast<int>(*out));
         __m128i result = _mm_and_si128(Blend<additive>(samples, scale, target), kept);
         if (pair) _mm_storel_epi64(reinterpret_cast<__m128i*>(out), result);
         else *out = static_cast<Uint32>(_mm_cvtsi128_si32(result));
     }
+}
+
+template <bool additive>
+static void NarrowRows(const QuadRows& rows) {
+    for (int r = 0; r < rows.rowCount; ++r) NarrowRow<additive>(rows, rows.rows[r]);
 }
 
 // ---- AVX2, eight pixels at a time ---------------------------------------------------------------
@@ -135,8 +143,8 @@ WIDE_TARGET static inline __m256i Over(__m256i colour, __m256i target) {
 }
 
 template <bool additive>
-WIDE_TARGET static void WideSpan(const QuadSpan& span) {
-    const QuadTexels& texture = *span.texture;
+WIDE_TARGET static void WideRows(const QuadRows& rows) {
+    const QuadTexels& texture = *rows.texture;
     const int stride = texture.width + 2;
     const long long* texels = reinterpret_cast<const long long*>(texture.texels.data());
     const long long* lowerTexels = reinterpret_cast<const long long*>(texture.texels.data() + stride);
@@ -150,65 +158,69 @@ WIDE_TARGET static void WideSpan(const QuadSpan& span) {
                                                 7, 8, 12, 9, 13, 10, 14, 11, 15);
     const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i alphaLanes = _mm256_set1_epi64x(static_cast<long long>(0xFFFFull << 48));
-    const __m256i kept = _mm256_set1_epi32(static_cast<int>(span.keptBits));
-    __m256i s = _mm256_add_epi32(_mm256_set1_epi32(span.s), _mm256_mullo_epi32(lane, _mm256_set1_epi32(span.sStep)));
-    __m256i t = _mm256_add_epi32(_mm256_set1_epi32(span.t), _mm256_mullo_epi32(lane, _mm256_set1_epi32(span.tStep)));
-    const __m256i sJump = _mm256_set1_epi32(static_cast<int>(static_cast<Uint32>(span.sStep) * 8u));
-    const __m256i tJump = _mm256_set1_epi32(static_cast<int>(static_cast<Uint32>(span.tStep) * 8u));
-    __m256i colour[4], colourJump[4], firstScale, secondScale;
-    for (int c = 0; c < 4; ++c) {
-        colour[c] = _mm256_add_epi32(_mm256_set1_epi32(span.varying ? span.colour[c] : span.tint[c] << 16),
-                                     _mm256_mullo_epi32(lane, _mm256_set1_epi32(span.varying ? span.colourStep[c] : 0)));
-        colourJump[c] = _mm256_set1_epi32(span.varying ? span.colourStep[c] * 8 : 0);
+    const __m256i kept = _mm256_set1_epi32(static_cast<int>(rows.keptBits));
+    const __m256i sLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(rows.sStep));
+    const __m256i tLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(rows.tStep));
+    const __m256i sJump = _mm256_set1_epi32(static_cast<int>(static_cast<Uint32>(rows.sStep) * 8u));
+    const __m256i tJump = _mm256_set1_epi32(static_cast<int>(static_cast<Uint32>(rows.tStep) * 8u));
+    __m256i colour[4], colourLanes[4], colourJump[4];
+    __m256i firstScale = _mm256_set1_epi64x(static_cast<long long>(rows.scale)), secondScale = firstScale;
+    for (int c = 0; rows.varying && c < 4; ++c) {
+        colourLanes[c] = _mm256_mullo_epi32(lane, _mm256_set1_epi32(rows.colourStep[c]));
+        colourJump[c] = _mm256_set1_epi32(rows.colourStep[c] * 8);
     }
-    WideScales(colour, &firstScale, &secondScale);
-    for (int x = 0; x < span.count; x += 8) {
-        __m256i cs = _mm256_min_epi32(_mm256_max_epi32(s, zero), lastS);
-        __m256i ct = _mm256_min_epi32(_mm256_max_epi32(t, zero), lastT);
-        s = _mm256_add_epi32(s, sJump);
-        t = _mm256_add_epi32(t, tJump);
-        if (span.varying) {
-            WideScales(colour, &firstScale, &secondScale);
-            for (int c = 0; c < 4; ++c) colour[c] = _mm256_add_epi32(colour[c], colourJump[c]);
+    for (int r = 0; r < rows.rowCount; ++r) {
+        const QuadRow& row = rows.rows[r];
+        __m256i s = _mm256_add_epi32(_mm256_set1_epi32(row.s), sLanes), t = _mm256_add_epi32(_mm256_set1_epi32(row.t), tLanes);
+        for (int c = 0; rows.varying && c < 4; ++c) colour[c] = _mm256_add_epi32(_mm256_set1_epi32(row.colour[c]), colourLanes[c]);
+        for (int x = 0; x < row.count; x += 8) {
+            __m256i cs = _mm256_min_epi32(_mm256_max_epi32(s, zero), lastS);
+            __m256i ct = _mm256_min_epi32(_mm256_max_epi32(t, zero), lastT);
+            s = _mm256_add_epi32(s, sJump);
+            t = _mm256_add_epi32(t, tJump);
+            if (rows.varying) {
+                WideScales(colour, &firstScale, &secondScale);
+                for (int c = 0; c < 4; ++c) colour[c] = _mm256_add_epi32(colour[c], colourJump[c]);
+            }
+            __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ct, 16), strides), _mm256_srli_epi32(cs, 16));
+            __m128i firstAt = _mm256_castsi256_si128(at), secondAt = _mm256_extracti128_si256(at, 1);
+            // Each gathered 64 bits: a texel and its right-hand neighbour.
+            __m256i upper0 = _mm256_i32gather_epi64(texels, firstAt, 4), upper1 = _mm256_i32gather_epi64(texels, secondAt, 4);
+            __m256i lower0 = _mm256_i32gather_epi64(lowerTexels, firstAt, 4), lower1 = _mm256_i32gather_epi64(lowerTexels, secondAt, 4);
+            __m256i any = _mm256_or_si256(_mm256_or_si256(upper0, upper1), _mm256_or_si256(lower0, lower1));
+            if (_mm256_testz_si256(any, alphaBits)) continue;   // all clear: the target stays as it is
+            int left = row.count - x;
+            __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
+            int* out = reinterpret_cast<int*>(row.pixels + x);
+            __m256i target = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)) : _mm256_maskload_epi32(out, mask);
+            __m256i across = _mm256_and_si256(_mm256_srli_epi32(cs, 16 - wideWeightShift), fraction);
+            across = _mm256_or_si256(_mm256_sub_epi32(whole, across), _mm256_slli_epi32(across, 8));
+            across = _mm256_or_si256(across, _mm256_slli_epi32(across, 16));
+            __m256i down = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(ct, 16 - wideWeightShift), fraction), 15 - wideWeightShift);
+            down = _mm256_or_si256(down, _mm256_slli_epi32(down, 16));
+            __m256i first = Filter(_mm256_shuffle_epi8(upper0, interleave), _mm256_shuffle_epi8(lower0, interleave),
+                                   _mm256_permutevar8x32_epi32(across, firstHalf), _mm256_permutevar8x32_epi32(down, firstHalf));
+            __m256i second = Filter(_mm256_shuffle_epi8(upper1, interleave), _mm256_shuffle_epi8(lower1, interleave),
+                                    _mm256_permutevar8x32_epi32(across, secondHalf), _mm256_permutevar8x32_epi32(down, secondHalf));
+            first = Divide255(_mm256_mullo_epi16(first, firstScale));
+            second = Divide255(_mm256_mullo_epi16(second, secondScale));
+            __m256i result;
+            if (additive) {
+                __m256i colours = _mm256_packus_epi16(_mm256_andnot_si256(alphaLanes, first), _mm256_andnot_si256(alphaLanes, second));
+                result = _mm256_adds_epu8(_mm256_permute4x64_epi64(colours, 0xD8), target);
+            } else {
+                first = Over(first, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(target)));
+                second = Over(second, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(target, 1)));
+                result = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+            }
+            result = _mm256_and_si256(result, kept);
+            if (left >= 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
+            else _mm256_maskstore_epi32(out, mask, result);
         }
-        __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ct, 16), strides), _mm256_srli_epi32(cs, 16));
-        __m128i firstAt = _mm256_castsi256_si128(at), secondAt = _mm256_extracti128_si256(at, 1);
-        // Each gathered 64 bits: a texel and its right-hand neighbour.
-        __m256i upper0 = _mm256_i32gather_epi64(texels, firstAt, 4), upper1 = _mm256_i32gather_epi64(texels, secondAt, 4);
-        __m256i lower0 = _mm256_i32gather_epi64(lowerTexels, firstAt, 4), lower1 = _mm256_i32gather_epi64(lowerTexels, secondAt, 4);
-        __m256i any = _mm256_or_si256(_mm256_or_si256(upper0, upper1), _mm256_or_si256(lower0, lower1));
-        if (_mm256_testz_si256(any, alphaBits)) continue;   // all clear: the target stays as it is
-        int left = span.count - x;
-        __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
-        int* out = reinterpret_cast<int*>(span.pixels + x);
-        __m256i target = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)) : _mm256_maskload_epi32(out, mask);
-        __m256i across = _mm256_and_si256(_mm256_srli_epi32(cs, 16 - wideWeightShift), fraction);
-        across = _mm256_or_si256(_mm256_sub_epi32(whole, across), _mm256_slli_epi32(across, 8));
-        across = _mm256_or_si256(across, _mm256_slli_epi32(across, 16));
-        __m256i down = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(ct, 16 - wideWeightShift), fraction), 15 - wideWeightShift);
-        down = _mm256_or_si256(down, _mm256_slli_epi32(down, 16));
-        __m256i first = Filter(_mm256_shuffle_epi8(upper0, interleave), _mm256_shuffle_epi8(lower0, interleave),
-                               _mm256_permutevar8x32_epi32(across, firstHalf), _mm256_permutevar8x32_epi32(down, firstHalf));
-        __m256i second = Filter(_mm256_shuffle_epi8(upper1, interleave), _mm256_shuffle_epi8(lower1, interleave),
-                                _mm256_permutevar8x32_epi32(across, secondHalf), _mm256_permutevar8x32_epi32(down, secondHalf));
-        first = Divide255(_mm256_mullo_epi16(first, firstScale));
-        second = Divide255(_mm256_mullo_epi16(second, secondScale));
-        __m256i result;
-        if (additive) {
-            __m256i colours = _mm256_packus_epi16(_mm256_andnot_si256(alphaLanes, first), _mm256_andnot_si256(alphaLanes, second));
-            result = _mm256_adds_epu8(_mm256_permute4x64_epi64(colours, 0xD8), target);
-        } else {
-            first = Over(first, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(target)));
-            second = Over(second, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(target, 1)));
-            result = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
-        }
-        result = _mm256_and_si256(result, kept);
-        if (left >= 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), result);
-        else _mm256_maskstore_epi32(out, mask, result);
     }
 }
 
-void DrawQuadSpan(const QuadSpan& span, bool additive) {
-    if (wideSpans) additive ? WideSpan<true>(span) : WideSpan<false>(span);
-    else additive ? NarrowSpan<true>(span) : NarrowSpan<false>(span);
+void DrawQuadRows(const QuadRows& rows, bool additive) {
+    if (wideSpans) additive ? WideRows<true>(rows) : WideRows<false>(rows);
+    else additive ? NarrowRows<true>(rows) : NarrowRows<false>(rows);
 }
