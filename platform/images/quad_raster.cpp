@@ -35,9 +35,15 @@ struct FloatPoint {
     float colour[4];                        // blue, green, red, alpha
 };
 
-// The batch being drawn, shared with the bands' jobs.
-static std::vector<Piece> pieces;
-static std::vector<std::vector<int>> bandPieces; // per band: the pieces touching it, in batch order
+constexpr int chunkQuads = 1024;            // quads set up per job
+
+// The batch being drawn, shared with the jobs. Quads are set up in chunks, each with its own pieces
+// and, per band, the indices of those touching it; a band walks the chunks in order.
+static const QuadVertex* batchCorners = nullptr;
+static int batchQuadCount = 0;
+static int bandCount = 0;
+static std::vector<std::vector<Piece>> chunkPieces;
+static std::vector<std::vector<int>> chunkBands;  // [chunk * bandCount + band]: indices into its pieces
 static Uint8* targetPixels = nullptr;
 static int targetPitch = 0;
 static SDL_Rect targetClip;
@@ -152,46 +158,49 @@ static void DrawBand(int band) {
     QuadRows rows;
     rows.texture = batchTexture;
     rows.keptBits = keptBits;
-    const std::vector<int>& touching = bandPieces[band];
-    for (size_t k = 0; k < touching.size(); ++k) {
-        if (k + 1 < touching.size()) {
-            const char* next = reinterpret_cast<const char*>(&pieces[touching[k + 1]]);
-            for (size_t line = 0; line < sizeof(Piece); line += 64) __builtin_prefetch(next + line);
+    for (size_t chunk = 0; chunk < chunkPieces.size(); ++chunk) {
+        const std::vector<Piece>& pieces = chunkPieces[chunk];
+        const std::vector<int>& touching = chunkBands[chunk * bandCount + band];
+        for (size_t k = 0; k < touching.size(); ++k) {
+            if (k + 1 < touching.size()) {
+                const char* next = reinterpret_cast<const char*>(&pieces[touching[k + 1]]);
+                for (size_t line = 0; line < sizeof(Piece); line += 64) __builtin_prefetch(next + line);
+            }
+            const Piece& piece = pieces[touching[k]];
+            rows.varying = piece.varying;
+            rows.scale = piece.scale;
+            rows.sStep = Fixed(piece.sPerX);
+            rows.tStep = Fixed(piece.tPerX);
+            for (int c = 0; piece.varying && c < 4; ++c) rows.colourStep[c] = Fixed(piece.colourPerX[c]);
+            rows.rowCount = 0;
+            int last = std::min(piece.rowLast, bandLast);
+            const __m128 leftX = _mm_load_ps(piece.edgeX), leftY = _mm_load_ps(piece.edgeY), leftSlope = _mm_load_ps(piece.edgeSlope);
+            const __m128 rightX = _mm_load_ps(piece.edgeX + 4), rightY = _mm_load_ps(piece.edgeY + 4);
+            const __m128 rightSlope = _mm_load_ps(piece.edgeSlope + 4);
+            for (int y = std::max(piece.rowFirst, bandTop); y <= last; ++y) {
+                float centreY = y + 0.5f;
+                __m128 centre = _mm_set1_ps(centreY);
+                __m128 lefts = _mm_add_ps(leftX, _mm_mul_ps(_mm_sub_ps(centre, leftY), leftSlope));
+                __m128 rights = _mm_add_ps(rightX, _mm_mul_ps(_mm_sub_ps(centre, rightY), rightSlope));
+                lefts = _mm_max_ps(lefts, _mm_shuffle_ps(lefts, lefts, _MM_SHUFFLE(2, 3, 0, 1)));
+                rights = _mm_min_ps(rights, _mm_shuffle_ps(rights, rights, _MM_SHUFFLE(2, 3, 0, 1)));
+                float from = _mm_cvtss_f32(_mm_max_ps(lefts, _mm_shuffle_ps(lefts, lefts, _MM_SHUFFLE(1, 0, 3, 2))));
+                float to = _mm_cvtss_f32(_mm_min_ps(rights, _mm_shuffle_ps(rights, rights, _MM_SHUFFLE(1, 0, 3, 2))));
+                // Pixels whose centres lie in [from, to): from ceil(from - 0.5) to ceil(to - 0.5), not included.
+                int x = std::max(Ceil(std::min(std::max(from, clipLeft), clipRight) - 0.5f), targetClip.x);
+                int end = std::min(Ceil(std::min(std::max(to, clipLeft), clipRight) - 0.5f), targetClip.x + targetClip.w);
+                if (x >= end) continue;
+                float dx = x + 0.5f - piece.originX, dy = centreY - piece.originY;
+                QuadRow& row = rows.rows[rows.rowCount++];
+                row.pixels = reinterpret_cast<Uint32*>(targetPixels + static_cast<size_t>(y) * targetPitch) + x;
+                row.count = end - x;
+                row.s = Fixed(piece.s0 + piece.sPerX * dx + piece.sPerY * dy);
+                row.t = Fixed(piece.t0 + piece.tPerX * dx + piece.tPerY * dy);
+                for (int c = 0; piece.varying && c < 4; ++c)
+                    row.colour[c] = Fixed(std::min(std::max(piece.colour0[c] + piece.colourPerX[c] * dx + piece.colourPerY[c] * dy, 0.0f), 255.0f));
+            }
+            if (rows.rowCount > 0) DrawQuadRows(rows, batchAdditive);
         }
-        const Piece& piece = pieces[touching[k]];
-        rows.varying = piece.varying;
-        rows.scale = piece.scale;
-        rows.sStep = Fixed(piece.sPerX);
-        rows.tStep = Fixed(piece.tPerX);
-        for (int c = 0; piece.varying && c < 4; ++c) rows.colourStep[c] = Fixed(piece.colourPerX[c]);
-        rows.rowCount = 0;
-        int last = std::min(piece.rowLast, bandLast);
-        const __m128 leftX = _mm_load_ps(piece.edgeX), leftY = _mm_load_ps(piece.edgeY), leftSlope = _mm_load_ps(piece.edgeSlope);
-        const __m128 rightX = _mm_load_ps(piece.edgeX + 4), rightY = _mm_load_ps(piece.edgeY + 4);
-        const __m128 rightSlope = _mm_load_ps(piece.edgeSlope + 4);
-        for (int y = std::max(piece.rowFirst, bandTop); y <= last; ++y) {
-            float centreY = y + 0.5f;
-            __m128 centre = _mm_set1_ps(centreY);
-            __m128 lefts = _mm_add_ps(leftX, _mm_mul_ps(_mm_sub_ps(centre, leftY), leftSlope));
-            __m128 rights = _mm_add_ps(rightX, _mm_mul_ps(_mm_sub_ps(centre, rightY), rightSlope));
-            lefts = _mm_max_ps(lefts, _mm_shuffle_ps(lefts, lefts, _MM_SHUFFLE(2, 3, 0, 1)));
-            rights = _mm_min_ps(rights, _mm_shuffle_ps(rights, rights, _MM_SHUFFLE(2, 3, 0, 1)));
-            float from = _mm_cvtss_f32(_mm_max_ps(lefts, _mm_shuffle_ps(lefts, lefts, _MM_SHUFFLE(1, 0, 3, 2))));
-            float to = _mm_cvtss_f32(_mm_min_ps(rights, _mm_shuffle_ps(rights, rights, _MM_SHUFFLE(1, 0, 3, 2))));
-            // Pixels whose centres lie in [from, to): from ceil(from - 0.5) to ceil(to - 0.5), not included.
-            int x = std::max(Ceil(std::min(std::max(from, clipLeft), clipRight) - 0.5f), targetClip.x);
-            int end = std::min(Ceil(std::min(std::max(to, clipLeft), clipRight) - 0.5f), targetClip.x + targetClip.w);
-            if (x >= end) continue;
-            float dx = x + 0.5f - piece.originX, dy = centreY - piece.originY;
-            QuadRow& row = rows.rows[rows.rowCount++];
-            row.pixels = reinterpret_cast<Uint32*>(targetPixels + static_cast<size_t>(y) * targetPitch) + x;
-            row.count = end - x;
-            row.s = Fixed(piece.s0 + piece.sPerX * dx + piece.sPerY * dy);
-            row.t = Fixed(piece.t0 + piece.tPerX * dx + piece.tPerY * dy);
-            for (int c = 0; piece.varying && c < 4; ++c)
-                row.colour[c] = Fixed(std::min(std::max(piece.colour0[c] + piece.colourPerX[c] * dx + piece.colourPerY[c] * dy, 0.0f), 255.0f));
-        }
-        if (rows.rowCount > 0) DrawQuadRows(rows, batchAdditive);
     }
 }
 
@@ -202,25 +211,20 @@ static bool IsParallelogram(const FloatPoint* p) {
            std::fabs(p[0].s + p[2].s - p[1].s - p[3].s) < slack && std::fabs(p[0].t + p[2].t - p[1].t - p[3].t) < slack;
 }
 
-void RasteriseQuads(SDL_Surface* target, const SDL_Rect& clip, const QuadTexels& texture, const QuadVertex* corners,
-                    int quadCount, bool additive) {
-    SDL_Rect whole = {0, 0, target->w, target->h};
-    if (quadCount <= 0 || texture.width <= 0 || SDL_IntersectRect(&clip, &whole, &targetClip) == SDL_FALSE) return;
-    targetPixels = static_cast<Uint8*>(target->pixels);
-    targetPitch = target->pitch;
-    batchTexture = &texture;
-    batchAdditive = additive;
-    keptBits = target->format->Amask != 0 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+// Sets up one chunk of the batch's quads and sorts its pieces into the bands they touch.
+static void SetUpChunk(int chunk) {
+    const QuadTexels& texture = *batchTexture;
+    std::vector<Piece>& pieces = chunkPieces[chunk];
     pieces.clear();
-    for (int q = 0; q < quadCount; ++q) {
+    for (int band = 0; band < bandCount; ++band) chunkBands[chunk * bandCount + band].clear();
+    int end = std::min(batchQuadCount, (chunk + 1) * chunkQuads);
+    for (int q = chunk * chunkQuads; q < end; ++q) {
+        const QuadVertex* c = batchCorners + q * 4;
         FloatPoint points[4];
-        for (int k = 0; k < 4; ++k) {
-            const QuadVertex& corner = corners[q * 4 + k];
-            points[k] = {corner.x, corner.y, corner.u * texture.width + 0.5f, corner.v * texture.height + 0.5f,
-                         {static_cast<float>(corner.blue), static_cast<float>(corner.green),
-                          static_cast<float>(corner.red), static_cast<float>(corner.alpha)}};
-        }
-        const QuadVertex* c = corners + q * 4;
+        for (int k = 0; k < 4; ++k)
+            points[k] = {c[k].x, c[k].y, c[k].u * texture.width + 0.5f, c[k].v * texture.height + 0.5f,
+                         {static_cast<float>(c[k].blue), static_cast<float>(c[k].green), static_cast<float>(c[k].red),
+                          static_cast<float>(c[k].alpha)}};
         bool uniform = true;
         for (int k = 1; k < 4; ++k)
             uniform = uniform && c[k].red == c[0].red && c[k].green == c[0].green && c[k].blue == c[0].blue &&
@@ -238,12 +242,27 @@ void RasteriseQuads(SDL_Surface* target, const SDL_Rect& clip, const QuadTexels&
         if (SetUpPiece(first, 3, !uniform, &piece)) pieces.push_back(piece);
         if (SetUpPiece(second, 3, !uniform, &piece)) pieces.push_back(piece);
     }
-    int bandCount = (targetClip.h + quadBandRows - 1) / quadBandRows;
-    if (static_cast<int>(bandPieces.size()) < bandCount) bandPieces.resize(static_cast<size_t>(bandCount));
-    for (int band = 0; band < bandCount; ++band) bandPieces[band].clear();
     for (int index = 0; index < static_cast<int>(pieces.size()); ++index)
         for (int band = (pieces[index].rowFirst - targetClip.y) / quadBandRows;
              band <= (pieces[index].rowLast - targetClip.y) / quadBandRows; ++band)
-            bandPieces[band].push_back(index);
+            chunkBands[chunk * bandCount + band].push_back(index);
+}
+
+void RasteriseQuads(SDL_Surface* target, const SDL_Rect& clip, const QuadTexels& texture, const QuadVertex* corners,
+                    int quadCount, bool additive) {
+    SDL_Rect whole = {0, 0, target->w, target->h};
+    if (quadCount <= 0 || texture.width <= 0 || SDL_IntersectRect(&clip, &whole, &targetClip) == SDL_FALSE) return;
+    targetPixels = static_cast<Uint8*>(target->pixels);
+    targetPitch = target->pitch;
+    batchTexture = &texture;
+    batchAdditive = additive;
+    batchCorners = corners;
+    batchQuadCount = quadCount;
+    keptBits = target->format->Amask != 0 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    bandCount = (targetClip.h + quadBandRows - 1) / quadBandRows;
+    int chunkCount = (quadCount + chunkQuads - 1) / chunkQuads;
+    chunkPieces.resize(static_cast<size_t>(chunkCount));
+    if (chunkBands.size() < static_cast<size_t>(chunkCount * bandCount)) chunkBands.resize(static_cast<size_t>(chunkCount * bandCount));
+    RunJobsOnCores(chunkCount, SetUpChunk);
     RunJobsOnCores(bandCount, DrawBand);
 }
