@@ -1,8 +1,9 @@
-// Quad batches on the software renderer: our CPU rasteriser against SDL's own geometry rasteriser,
+// Quad batches. On the software renderer: our CPU rasteriser against SDL's own geometry rasteriser,
 // the same batch drawn both ways into the real back buffer and read back, pixel by pixel: alpha and
 // additive, upright and turned, mirrored, tinted, corners of several colours, tiny and large quads,
 // quads cut by the screen's edges, a crowd of thousands overlapping across the bands the cores share,
-// and a batch between other draws.
+// and a batch between other draws. On every renderer (CTest runs this program once per renderer):
+// the batch as the renderer draws it against our rasteriser drawing it into a plain surface.
 //
 // SDL's triangles snap corners to whole pixels and texture places to whole texels, then take the
 // nearest texel; ours filter. So the fixtures keep corners on whole pixels, turned ones along
@@ -14,9 +15,11 @@
 #include <SDL_image.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,13 +80,19 @@ class QuadRaster : public ::testing::Test {
 protected:
     std::string dir = "/tmp/brisk2d-quad-raster-" + std::to_string(getpid());
     int fading = -1, opaque = -1;
+    bool software = false;                  // else a GL renderer, which draws quads itself
 
     void SetUp() override {
-        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 0);
         PlatformSetWindowed(true);
         PlatformSetWindowSize(backBufferWidth, backBufferHeight);
         ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
-        ASSERT_NE(SoftwareBackBufferSurface(), nullptr) << "the software renderer draws into the window's own pixels";
+        SDL_RendererInfo info = {};
+        SDL_GetRendererInfo(platformRenderer, &info);
+        software = std::strcmp(info.name, "software") == 0;
+        if (software) {
+            ASSERT_NE(SoftwareBackBufferSurface(), nullptr) << "the software renderer draws into the window's own pixels";
+        }
         ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
         WritePng(dir + "/fading.png", textureSide, textureSide, FadingGradient);
         WritePng(dir + "/opaque.png", textureSide, textureSide, OpaqueGradient);
@@ -149,6 +158,7 @@ void ExpectAgreement(const std::string& name, const std::function<void()>& draw)
 }
 
 TEST_F(QuadRaster, AgreesWithSdlsRasteriser) {
+    if (!software) GTEST_SKIP() << "only the software renderer draws quads with our rasteriser";
     constexpr Colour tint = {255, 160, 64, 200}, dim = {90, 200, 255, 120};
     struct Case {
         const char* name;
@@ -225,6 +235,7 @@ TEST_F(QuadRaster, AgreesWithSdlsRasteriser) {
 
 // The batch lies over what was drawn before it and under what comes after, both still queued in SDL.
 TEST_F(QuadRaster, KeepsItsPlaceAmongOtherDraws) {
+    if (!software) GTEST_SKIP() << "only the software renderer draws quads with our rasteriser";
     std::vector<QuadVertex> quads;
     for (int i = 0; i < 50; ++i) AddSquare(&quads, 200.0f + 23 * i, 300.0f + 5 * i, 36, 15, {255, 255, 255, 180});
     ExpectAgreement("between two sprites", [&] {
@@ -233,6 +244,48 @@ TEST_F(QuadRaster, KeepsItsPlaceAmongOtherDraws) {
         EXPECT_EQ(PlatformDrawQuads(fading, quads.data(), static_cast<int>(quads.size() / 4), false), 0);
         PlatformDrawRegion(900, 420, 0, 0, textureSide, textureSide, 32, 32, 2, 2, 0, opaque, 0, 0, 0);
     });
+}
+
+// What the renderer draws (on GL, one SDL_RenderGeometry call) against our rasteriser drawing the same
+// batch into a plain surface: on GL the two filter alike, so corners may lie anywhere.
+TEST_F(QuadRaster, EveryRendererDrawsLikeOurRasteriser) {
+    std::vector<Uint32> texels(textureSide * textureSide);
+    for (int y = 0; y < textureSide; ++y)
+        for (int x = 0; x < textureSide; ++x) texels[y * textureSide + x] = FadingGradient(x, y);
+    QuadTexels padded;
+    PadTexels(texels.data(), textureSide, textureSide, textureSide, &padded);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<QuadVertex> quads;
+    for (int i = 0; i < 300; ++i) {
+        float size = 6 + 90 * unit(random), angle = 6.2831853f * unit(random);
+        float ax = size * std::cos(angle), ay = size * std::sin(angle);
+        Colour c = {static_cast<Uint8>(random()), static_cast<Uint8>(random()), static_cast<Uint8>(random()),
+                    static_cast<Uint8>(60 + random() % 196)};
+        AddQuad(&quads, -50 + 2000 * unit(random), -50 + 1160 * unit(random), ax, ay, -ay, ax, c);
+    }
+    for (bool additive : {false, true}) {
+        PlatformSetBackgroundColour(70, 110, 150, 0);
+        PlatformClear();
+        ASSERT_EQ(PlatformDrawQuads(fading, quads.data(), static_cast<int>(quads.size() / 4), additive), 0);
+        Pixels drawn = Read();
+        SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, backBufferWidth, backBufferHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(plain, nullptr, 0xFF466E96u);
+        SDL_Rect all = {0, 0, backBufferWidth, backBufferHeight};
+        RasteriseQuads(plain, all, padded, quads.data(), static_cast<int>(quads.size() / 4), additive);
+        int worst = 0;
+        size_t worstAt = 0, beyond = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            int difference = ChannelDifference(drawn[i], static_cast<const Uint32*>(plain->pixels)[i]);
+            beyond += difference > channelTolerance;
+            if (difference > worst) worst = difference, worstAt = i;
+        }
+        SDL_FreeSurface(plain);
+        EXPECT_LE(worst, channelTolerance) << (additive ? "additive: " : "alpha: ") << beyond << " pixels differ by more than "
+                                           << channelTolerance << ", the most at (" << worstAt % backBufferWidth << ", "
+                                           << worstAt / backBufferWidth << ")";
+        std::cout << "  " << (additive ? "additive" : "alpha") << ": largest difference " << worst << std::endl;
+    }
 }
 
 }  // namespace

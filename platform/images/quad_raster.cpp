@@ -13,6 +13,7 @@ constexpr int subTexel = 65536;             // 16.16 fixed point texel coordinat
 constexpr float degenerateArea = 1e-6f;     // pixels squared; thinner quads draw nothing
 constexpr float flatEdge = 1e-6f;           // pixels of height; flatter edges bound rows, not spans
 constexpr float largestStep = 16384.0f;     // texels per pixel, beyond which a step would overflow
+constexpr float farthestCorner = 1e6f;      // pixels off the target; quads with corners further are not drawn
 
 // A parallelogram or triangle of the batch, ready to draw.
 struct Piece {
@@ -225,6 +226,11 @@ static void SetUpChunk(int chunk) {
             points[k] = {c[k].x, c[k].y, c[k].u * texture.width + 0.5f, c[k].v * texture.height + 0.5f,
                          {static_cast<float>(c[k].blue), static_cast<float>(c[k].green), static_cast<float>(c[k].red),
                           static_cast<float>(c[k].alpha)}};
+        bool usable = true;
+        for (const FloatPoint& point : points)
+            usable = usable && std::fabs(point.x) < farthestCorner && std::fabs(point.y) < farthestCorner &&
+                     std::isfinite(point.s) && std::isfinite(point.t);
+        if (!usable) continue;              // NaN, or so far off that its arithmetic would overflow
         bool uniform = true;
         for (int k = 1; k < 4; ++k)
             uniform = uniform && c[k].red == c[0].red && c[k].green == c[0].green && c[k].blue == c[0].blue &&

@@ -167,7 +167,7 @@ WIDE_TARGET static void WideRows(const QuadRows& rows) {
     __m256i firstScale = _mm256_set1_epi64x(static_cast<long long>(rows.scale)), secondScale = firstScale;
     for (int c = 0; rows.varying && c < 4; ++c) {
         colourLanes[c] = _mm256_mullo_epi32(lane, _mm256_set1_epi32(rows.colourStep[c]));
-        colourJump[c] = _mm256_set1_epi32(rows.colourStep[c] * 8);
+        colourJump[c] = _mm256_set1_epi32(static_cast<int>(static_cast<Uint32>(rows.colourStep[c]) * 8u));
     }
     for (int r = 0; r < rows.rowCount; ++r) {
         const QuadRow& row = rows.rows[r];
