@@ -246,6 +246,29 @@ TEST_F(QuadRaster, KeepsItsPlaceAmongOtherDraws) {
     });
 }
 
+// Quads that cannot be drawn (no area, a corner NaN, infinite or absurdly far off, nothing visible)
+// leave the pixels as a batch without them would.
+TEST_F(QuadRaster, SkipsQuadsThatCannotBeDrawn) {
+    if (!software) GTEST_SKIP() << "only the software renderer draws quads with our rasteriser";
+    const float nan = std::nanf(""), infinite = INFINITY;
+    std::vector<QuadVertex> good, mixed;
+    AddSquare(&good, 500, 500, 36, 15, white);
+    AddQuad(&mixed, 300, 300, 0, 0, 0, 40, white);                       // no area
+    AddQuad(&mixed, 300, 300, 40, 0, 0, 40, white);
+    mixed.back().x = nan;
+    AddQuad(&mixed, 300, 300, 40, 0, 0, 40, white);
+    mixed.back().y = infinite;
+    AddQuad(&mixed, -3e9f, 300, 6e9f, 0, 0, 40, white);                 // corners far beyond any screen
+    AddQuad(&mixed, 300, 300, 40, 0, 0, 40, {255, 255, 255, 0});        // clear
+    AddQuad(&mixed, 300, 300, 40, 0, 0, 40, white);
+    mixed.back().u = nan;
+    mixed.insert(mixed.end(), good.begin(), good.end());
+    Pixels expected = Frame(true, [&] { PlatformDrawQuads(fading, good.data(), 1, false); });
+    Pixels got = Frame(true, [&] { PlatformDrawQuads(fading, mixed.data(), static_cast<int>(mixed.size() / 4), false); });
+    EXPECT_TRUE(got == expected) << "the quads that cannot be drawn changed the frame";
+    EXPECT_EQ(PlatformDrawQuads(fading, good.data(), 0, false), -1) << "an empty batch";
+}
+
 // What the renderer draws (on GL, one SDL_RenderGeometry call) against our rasteriser drawing the same
 // batch into a plain surface: on GL the two filter alike, so corners may lie anywhere.
 TEST_F(QuadRaster, EveryRendererDrawsLikeOurRasteriser) {
