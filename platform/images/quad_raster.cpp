@@ -37,6 +37,7 @@ struct FloatPoint {
 };
 
 constexpr int chunkQuads = 1024;            // quads set up per job
+constexpr int sharedBatchQuads = 64;        // smaller batches are drawn on the calling thread alone
 
 // The batch being drawn, shared with the jobs. Quads are set up in chunks, each with its own pieces
 // and, per band, the indices of those touching it; a band walks the chunks in order.
@@ -270,5 +271,9 @@ void RasteriseQuads(SDL_Surface* target, const SDL_Rect& clip, const QuadTexels&
     chunkPieces.resize(static_cast<size_t>(chunkCount));
     if (chunkBands.size() < static_cast<size_t>(chunkCount * bandCount)) chunkBands.resize(static_cast<size_t>(chunkCount * bandCount));
     RunJobsOnCores(chunkCount, SetUpChunk);
-    RunJobsOnCores(bandCount, DrawBand);
+    if (quadCount >= sharedBatchQuads) {
+        RunJobsOnCores(bandCount, DrawBand);
+        return;
+    }
+    for (int band = 0; band < bandCount; ++band) DrawBand(band);  // waking the workers would cost more
 }

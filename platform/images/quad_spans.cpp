@@ -138,7 +138,9 @@ WIDE_TARGET static inline __m256i Filter(__m256i upper, __m256i lower, __m256i a
 
 // Blends four tinted, premultiplied pixels (16-bit lanes) over four target pixels (16-bit lanes).
 WIDE_TARGET static inline __m256i Over(__m256i colour, __m256i target) {
-    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(colour, 0xFF), 0xFF);
+    const __m256i spreadAlpha = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                                                 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    __m256i alpha = _mm256_shuffle_epi8(colour, spreadAlpha);
     return _mm256_add_epi16(colour, Divide255(_mm256_mullo_epi16(target, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha))));
 }
 
@@ -190,7 +192,7 @@ WIDE_TARGET static void WideRows(const QuadRows& rows) {
             __m256i any = _mm256_or_si256(_mm256_or_si256(upper0, upper1), _mm256_or_si256(lower0, lower1));
             if (_mm256_testz_si256(any, alphaBits)) continue;   // all clear: the target stays as it is
             int left = row.count - x;
-            __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
+            __m256i mask = left >= 8 ? lane : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);  // only used when left < 8
             int* out = reinterpret_cast<int*>(row.pixels + x);
             __m256i target = left >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)) : _mm256_maskload_epi32(out, mask);
             __m256i across = _mm256_and_si256(_mm256_srli_epi32(cs, 16 - wideWeightShift), fraction);
