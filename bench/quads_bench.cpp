@@ -39,12 +39,14 @@ struct Row {
 std::vector<Particle> particles;
 std::vector<QuadVertex> corners;
 
+// Processor time of every thread of the process: ours runs on several.
 double ProcessCpuMilliseconds() {
     timespec now;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
+// 8000 particles in a disc round the centre, sized, turned and faded as the row says.
 void MakeParticles(const Row& row, std::mt19937* random) {
     std::uniform_real_distribution<float> unit(0, 1);
     particles.clear();
@@ -70,6 +72,7 @@ void StepParticles() {
 
 }  // namespace
 
+// Each row: frames of ours and SDL's alternating, then the medians and their ratio.
 int main() {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
         setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -111,6 +111,7 @@ protected:
 
 };
 
+// The back buffer, opaque.
 Pixels Read() {
     Pixels pixels(static_cast<size_t>(backBufferWidth) * backBufferHeight);
     SDL_RenderReadPixels(platformRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), backBufferWidth * 4);
@@ -129,6 +130,7 @@ Pixels Frame(bool ours, const std::function<void()>& draw) {
     return Read();
 }
 
+// The largest difference of red, green or blue.
 int ChannelDifference(Uint32 a, Uint32 b) {
     int most = 0;
     for (int shift : {0, 8, 16}) most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));

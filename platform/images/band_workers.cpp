@@ -42,6 +42,7 @@ static bool TakeJobs(uint32_t batch, void (*job)(int), int jobCount) {
     return finishedLast;
 }
 
+// A worker: waits for a batch, takes its jobs with the others, and waits again until told to stop.
 static void WorkerLoop() {
     uint32_t seen = 0;
     std::unique_lock lock(poolMutex);
@@ -73,6 +74,7 @@ static void StopWorkers() {
     workers->clear();
 }
 
+// Makes the workers on first use, one fewer than the cores (the caller is one).
 int CoreWorkerCount() {
     if (workers == nullptr) {
         workers = new std::vector<std::thread>;
@@ -84,6 +86,7 @@ int CoreWorkerCount() {
     return poolProcess == getpid() ? static_cast<int>(workers->size()) : 0;
 }
 
+// Posts the batch, takes jobs on this thread too, then waits for the last to finish.
 void RunJobsOnCores(int jobCount, void (*job)(int)) {
     if (jobCount <= 0) return;
     if (CoreWorkerCount() == 0 || jobCount == 1) {

@@ -53,6 +53,7 @@ static const QuadTexels* batchTexture = nullptr;
 static bool batchAdditive = false;
 static Uint32 keptBits = 0;                 // 0x00FFFFFF on targets without alpha, whose top byte SDL writes 0
 
+// Premultiplies each texel by its alpha (truncating, as SDL does) and copies the edges outward.
 void PadTexels(const Uint32* pixels, int pitchPixels, int width, int height, QuadTexels* out) {
     out->width = width;
     out->height = height;
@@ -69,6 +70,7 @@ void PadTexels(const Uint32* pixels, int pitchPixels, int width, int height, Qua
     }
 }
 
+// XRGB8888 or ARGB8888, the formats of SDL's window images and of our back buffer.
 bool RasterCanDrawInto(const SDL_Surface* target) {
     if (target == nullptr || target->pixels == nullptr || target->format->BytesPerPixel != 4) return false;
     const SDL_PixelFormat* f = target->format;
@@ -255,6 +257,7 @@ static void SetUpChunk(int chunk) {
             chunkBands[chunk * bandCount + band].push_back(index);
 }
 
+// Sets the batch up across the cores, then draws its bands across them.
 void RasteriseQuads(SDL_Surface* target, const SDL_Rect& clip, const QuadTexels& texture, const QuadVertex* corners,
                     int quadCount, bool additive) {
     SDL_Rect whole = {0, 0, target->w, target->h};

@@ -16,11 +16,13 @@ constexpr short divide255 = static_cast<short>(0x8081); // x / 255 = (x * 0x8081
 
 static bool wideSpans = __builtin_cpu_supports("avx2");
 
+// The tint folded into one multiplier per channel of premultiplied texels.
 Uint64 QuadRowScale(const Uint16 tint[4]) {
     Uint64 alpha = tint[3];
     return tint[0] * alpha / 255 | (tint[1] * alpha / 255) << 16 | (tint[2] * alpha / 255) << 32 | alpha << 48;
 }
 
+// Only on a processor that has AVX2.
 bool SetWideQuadSpans(bool wide) {
     wideSpans = wide && __builtin_cpu_supports("avx2");
     return wideSpans;
@@ -28,6 +30,7 @@ bool SetWideQuadSpans(bool wide) {
 
 // ---- SSE2, two pixels at a time ----------------------------------------------------------------
 
+// floor(x / 255) in each 16-bit lane.
 static inline __m128i Divide255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(divide255)), 7); }
 
 // The bilinear sample at 16.16 bordered texel coordinates (s, t): blue, green, red, alpha in lanes 0..3.
@@ -62,6 +65,7 @@ static inline __m128i NarrowScale(__m128i tint) {
     return Divide255(_mm_mullo_epi16(tint, _mm_or_si128(alpha, alphaLanes)));
 }
 
+// One row, two pixels at a time; an odd last pixel alone.
 template <bool additive>
 static void NarrowRow(const QuadRows& rows, const QuadRow& row) {
     const QuadTexels& texture = *rows.texture;
@@ -96,6 +100,7 @@ static void NarrowRow(const QuadRows& rows, const QuadRow& row) {
     }
 }
 
+// Every row of the piece, one by one.
 template <bool additive>
 static void NarrowRows(const QuadRows& rows) {
     for (int r = 0; r < rows.rowCount; ++r) NarrowRow<additive>(rows, rows.rows[r]);
@@ -104,6 +109,7 @@ static void NarrowRows(const QuadRows& rows) {
 // ---- AVX2, eight pixels at a time ---------------------------------------------------------------
 // A pixel's channels sit in four 16-bit lanes, pixels 0..3 in one register and 4..7 in another.
 
+// floor(x / 255) in each 16-bit lane.
 WIDE_TARGET static inline __m256i Divide255(__m256i x) {
     return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(divide255)), 7);
 }
@@ -144,6 +150,8 @@ WIDE_TARGET static inline __m256i Over(__m256i colour, __m256i target) {
     return _mm256_add_epi16(colour, Divide255(_mm256_mullo_epi16(target, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha))));
 }
 
+// Every row of the piece, eight pixels at a time, the constants held across rows; the last eight
+// masked where the row ends.
 template <bool additive>
 WIDE_TARGET static void WideRows(const QuadRows& rows) {
     const QuadTexels& texture = *rows.texture;
@@ -222,6 +230,7 @@ WIDE_TARGET static void WideRows(const QuadRows& rows) {
     }
 }
 
+// The wide loops where the processor has them, else the narrow ones.
 void DrawQuadRows(const QuadRows& rows, bool additive) {
     if (wideSpans) additive ? WideRows<true>(rows) : WideRows<false>(rows);
     else additive ? NarrowRows<true>(rows) : NarrowRows<false>(rows);

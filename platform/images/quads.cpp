@@ -39,6 +39,7 @@ static void MakeDotPixels() {
     PadTexels(dotPixels.data(), dotSide, dotSide, dotSide, &dotTexels);
 }
 
+// The dot's texture for the running renderer, from its pixels.
 static SDL_Texture* MakeDotTexture() {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(dotPixels.data(), dotSide, dotSide, 32, dotSide * 4,
                                                               SDL_PIXELFORMAT_ARGB8888);
@@ -138,6 +139,7 @@ static bool RasteriseOnCpu(int image, SDL_Texture* texture, const QuadVertex* co
 
 int PlatformCpuQuadBatches() { return cpuBatches; }
 
+// Our rasteriser where it can draw, else one SDL_RenderGeometry call of two triangles a quad.
 int PlatformDrawQuads(int image, const QuadVertex* corners, int quadCount, bool additive) {
     if (!platformRunning || corners == nullptr || quadCount <= 0) return -1;
     SDL_Texture* texture = image == -1 ? Dot() : TextureOfImage(image);
