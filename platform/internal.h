@@ -56,6 +56,8 @@ SDL_Texture* TextureOfImage(int image);  // images/textures.cpp: null for no liv
 void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue, bool transparent, bool oneToOne);
 
 // Looks for tests and benchmarks.
+extern bool quadRasterEnabled;                      // images/quads.cpp: false sends quad batches to SDL's rasteriser
+int PlatformCpuQuadBatches();                       // quad batches our rasteriser drew so far
 int PlatformTextRasterCount();                      // strings rasterised so far (cache misses)
 int PlatformFacesOpenedAheadUsed();                 // faces opened ahead that a font creation used
 int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (from 0) started, -1 if silent
