@@ -23,6 +23,8 @@ void StartInputDevices();               // input/input.cpp: game controllers
 void EndInputDevices();
 void HandleDeviceEvent(const SDL_Event& event); // input/input.cpp: controller arrivals and removals
 void SetWindowIconFromData();           // screen/window_icon.cpp: the ball as the window's icon
+void ToolSeesEvent(const SDL_Event& event); // screen/tool_window.cpp: a tool's hooks (platform/tool_window.h)
+void ToolDrawsOverlay();
 
 // Drawing settings held between draws (images/textures.cpp); image and text draws both apply them.
 struct DrawSettings {

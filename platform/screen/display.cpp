@@ -338,6 +338,7 @@ int PlatformPumpMessages() {
     ShowPresentedPicture();                 // a frame that left no time to wait is shown late
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        ToolSeesEvent(event);
         if (event.type == SDL_QUIT) closing = true;
         HandleDeviceEvent(event);
     }
@@ -443,6 +444,7 @@ void PlatformPresent() {
     if (!platformRunning) return;
     ShowPresentedPicture();
     if (backBuffer != nullptr) CopyBackBufferToWindow();
+    ToolDrawsOverlay();
     showPending = true;
     if (++presentCount == 1) ShowPresentedPicture();
 }
