@@ -1,6 +1,9 @@
 // effects.h - brisk2D's particle effect runtime: effect files (docs/effects.md) of emitters,
 // played as instances over the 2D picture. The framework hosts it (framework/effects.cpp); it
 // reads files only through the two callbacks given at its start, and draws through the platform.
+//
+// An instance, once playing, can be stopped (at once, or letting its particles finish), paused,
+// resumed, scaled and tinted; its position is set before it is drawn, each frame.
 #pragma once
 #include <cstdint>
 
@@ -24,3 +27,11 @@ int EffectLoad(const char* path);                          // loaded effect hand
 int EffectRelease(int effect);                             // instances already playing it play on
 int EffectPlay(int effect, float x, float y);              // instance handle; -1 past the capacity
 int EffectLiveParticleCount();                             // particles alive in all instances
+
+// Control of a playing instance; each returns -1 when the handle is not a live instance.
+int EffectStop(int effect, bool letFinish);                // at once, or no more births and end with the last particle
+int EffectPause(int effect);                               // held as it is, still drawn
+int EffectResume(int effect);
+int EffectSetScale(int effect, float scale);               // sizes and distances from its position; 1 as made
+int EffectSetTint(int effect, float red, float green, float blue, float alpha); // 0..1, multiply its colours
+int EffectParticleCount(int effect);                       // its live particles

@@ -1,12 +1,13 @@
 // effects/format.cpp - reads an effect file's JSON (nlohmann-json) into an EffectDefinition,
-// checking every key, type and range, so that the runtime never sees a value it cannot play.
-// Unknown keys are faults too: a misspelt key would otherwise be ignored without a word.
+// checking every key, type and range against the key table (effects/keys.h), so that the runtime
+// never sees a value it cannot play. Unknown keys are faults too: a misspelt key would otherwise be
+// ignored without a word, so the fault names the nearest known key.
 #include "effects/format.h"
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <nlohmann/json.hpp>
+#include "effects/keys.h"
 
 using nlohmann::json;
 
@@ -29,9 +30,13 @@ const char* TypeName(const json& value) {
          : value.is_array() ? "a list" : value.is_object() ? "an object" : "null";
 }
 
-void RefuseUnknownKeys(const json& object, const std::set<std::string>& known, const std::string& where) {
+std::string UnknownKey(const std::string& key, const std::string& nearest) {
+    return "unknown key '" + key + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)");
+}
+
+void RefuseUnknownKeys(const json& object, EffectKeyPlace place, const std::string& where) {
     for (const auto& [key, value] : object.items())
-        if (known.count(key) == 0) Fail(where + "unknown key '" + key + "'");
+        if (FindEffectKey(place, key) == nullptr) Fail(where + UnknownKey(key, ClosestEffectKey(place, key)));
 }
 
 float Number(const json& value, const std::string& name, double low, double high) {
@@ -42,10 +47,29 @@ float Number(const json& value, const std::string& name, double low, double high
     return static_cast<float>(number);
 }
 
-int Whole(const json& value, const std::string& name, int low, int high) {
-    float number = Number(value, name, low, high);
+double Whole(const json& value, const std::string& name, double low, double high) {
+    if (!value.is_number()) Fail(name + " should be a number, not " + TypeName(value));
+    double number = value.get<double>();
+    if (!std::isfinite(number) || number < low || number > high)
+        Fail(name + " is " + Shown(number) + ", outside " + Shown(low) + ".." + Shown(high));
     if (number != std::floor(number)) Fail(name + " should be a whole number, not " + Shown(number));
-    return static_cast<int>(number);
+    return number;
+}
+
+bool Flag(const json& value, const std::string& name) {
+    if (!value.is_boolean()) Fail(name + " should be true or false, not " + std::string(TypeName(value)));
+    return value.get<bool>();
+}
+
+// The place of the word among the key's choices.
+int Choice(const json& value, const EffectKey& key, const std::string& name) {
+    std::vector<std::string> words = EffectKeyChoices(key);
+    for (size_t i = 0; value.is_string() && i < words.size(); ++i)
+        if (value.get_ref<const std::string&>() == words[i]) return static_cast<int>(i);
+    std::string listed;
+    for (size_t i = 0; i < words.size(); ++i)
+        listed += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + ("\"" + words[i] + "\"");
+    Fail(name + " should be " + listed);
 }
 
 // A number for a fixed value, or [low, high] for an even draw between them.
@@ -83,74 +107,163 @@ std::vector<EffectColour> Colours(const json& value, const std::string& name) {
     return colours;
 }
 
-// One opacity, or a list of 1 to effectMostKeys of them, each 0..1.
-std::vector<float> Opacities(const json& value, const std::string& name) {
-    if (!value.is_array()) return {Number(value, name, 0, 1)};
+// Keys over a life: one bare value (held), a list of bare values (spread evenly from birth to
+// death) or a list of {"at", "value", "ease"} objects at times of their own. readValue reads one value.
+template <class Key, class ReadValue>
+std::vector<Key> Curve(const json& value, const std::string& name, ReadValue readValue) {
+    if (!value.is_array()) return {Key{0.0f, readValue(value, name), EffectEase::Linear}};
     if (value.empty() || value.size() > effectMostKeys)
-        Fail(name + " should list 1 to " + std::to_string(effectMostKeys) + " values, not " + std::to_string(value.size()));
-    std::vector<float> opacities;
-    for (size_t i = 0; i < value.size(); ++i) opacities.push_back(Number(value[i], name + "[" + std::to_string(i) + "]", 0, 1));
-    return opacities;
+        Fail(name + " should list 1 to " + std::to_string(effectMostKeys) + " keys, not " + std::to_string(value.size()));
+    bool timed = value[0].is_object();
+    std::vector<Key> keys;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const json& item = value[i];
+        std::string named = name + "[" + std::to_string(i) + "]";
+        if (item.is_object() != timed)
+            Fail(named + (timed ? " should be a key {\"at\", \"value\"} like the first" : " should be a bare value like the first"));
+        if (!timed) {
+            float at = value.size() == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(value.size() - 1);
+            keys.push_back(Key{at, readValue(item, named), EffectEase::Linear});
+            continue;
+        }
+        for (const auto& [field, unused] : item.items())
+            if (field != "at" && field != "value" && field != "ease")
+                Fail(named + ": unknown key '" + field + "' (a key has \"at\", \"value\" and \"ease\")");
+        if (!item.contains("at") || !item.contains("value")) Fail(named + " should have both \"at\" and \"value\"");
+        Key key{Number(item["at"], named + "'at'", 0, 1), readValue(item["value"], named + "'value'"), EffectEase::Linear};
+        if (item.contains("ease")) {
+            static const EffectKey easings = {"ease", EffectKeyPlace::Emitter, EffectKeyKind::Choice, 0, 0, "", effectEasings, ""};
+            key.ease = static_cast<EffectEase>(Choice(item["ease"], easings, named + "'ease'"));
+        }
+        if (!keys.empty() && key.at < keys.back().at)
+            Fail(named + "'at' is " + Shown(key.at) + ", before the key ahead of it at " + Shown(keys.back().at));
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+std::vector<CurveKey> NumberCurve(const json& value, const std::string& name, const EffectKey& key) {
+    return Curve<CurveKey>(value, name, [&](const json& item, const std::string& named) {
+        return Number(item, named, key.low, key.high);
+    });
+}
+
+// A factor curve that is a held 1 changes nothing: it is kept as no curve at all.
+std::vector<CurveKey> FactorCurve(const json& value, const std::string& name, const EffectKey& key) {
+    std::vector<CurveKey> keys = NumberCurve(value, name, key);
+    if (keys.size() == 1 && keys[0].value == 1.0f) keys.clear();
+    return keys;
+}
+
+std::vector<ColourKey> ColourCurve(const json& value, const std::string& name) {
+    return Curve<ColourKey>(value, name, [](const json& item, const std::string& named) { return Colour(item, named); });
+}
+
+// One emitter's key, read into its field.
+void EmitterKey(const std::string& name, const json& value, const EffectKey& key, const std::string& named,
+                float duration, EmitterDefinition& emitter) {
+    auto range = [&] { return Range(value, named, key.low, key.high); };
+    auto number = [&] { return Number(value, named, key.low, key.high); };
+    if (name == "image") {
+        if (!value.is_string()) Fail(named + " should be a file name, not " + TypeName(value));
+        emitter.image = value.get<std::string>();
+        if (emitter.image.empty() || emitter.image.size() > 1024 || emitter.image.find('\0') != std::string::npos)
+            Fail(named + " should be a PNG path of 1 to 1024 characters");
+    } else if (name == "frames") emitter.frames = static_cast<int>(Whole(value, named, key.low, key.high));
+    else if (name == "frameRate") emitter.frameRate = number();
+    else if (name == "randomFrame") emitter.randomFrame = Flag(value, named);
+    else if (name == "blend") emitter.additive = Choice(value, key, named) == 1;
+    else if (name == "burst") emitter.burst = static_cast<int>(Whole(value, named, key.low, key.high));
+    else if (name == "rate") emitter.rate = number();
+    else if (name == "delay") emitter.delay = Number(value, named, 0, duration);
+    else if (name == "emitFor") emitter.emitTime = number();
+    else if (name == "lifetime") emitter.lifetime = range();
+    else if (name == "shape") emitter.shape = static_cast<EmitterShape>(Choice(value, key, named));
+    else if (name == "shapeWidth") emitter.shapeWidth = number();
+    else if (name == "shapeHeight") emitter.shapeHeight = number();
+    else if (name == "shapeAngle") emitter.shapeAngle = number();
+    else if (name == "space") emitter.worldSpace = Choice(value, key, named) == 1;
+    else if (name == "speed") emitter.speed = range();
+    else if (name == "speedCurve") emitter.speedCurve = FactorCurve(value, named, key);
+    else if (name == "direction") emitter.direction = range();
+    else if (name == "radius") emitter.radius = range();
+    else if (name == "gravity") emitter.gravity = number();
+    else if (name == "accelerationX") emitter.accelerationX = number();
+    else if (name == "accelerationY") emitter.accelerationY = number();
+    else if (name == "radialAcceleration") emitter.radialAcceleration = range();
+    else if (name == "tangentialAcceleration") emitter.tangentialAcceleration = range();
+    else if (name == "drag") emitter.drag = number();
+    else if (name == "startSize") emitter.startSize = range();
+    else if (name == "endSize") {
+        emitter.endSize = range();
+        emitter.endSizeGiven = true;
+    } else if (name == "sizeCurve") emitter.sizeCurve = FactorCurve(value, named, key);
+    else if (name == "angle") emitter.angle = range();
+    else if (name == "spin") emitter.spin = range();
+    else if (name == "align") emitter.align = Flag(value, named);
+    else if (name == "colour") emitter.colour = ColourCurve(value, named);
+    else if (name == "alpha") emitter.alpha = NumberCurve(value, named, key);
+    else if (name == "palette") emitter.palette = Colours(value, named);
+    else if (name == "hueVariation") emitter.hueVariation = number();
+    else if (name == "brightnessVariation") emitter.brightnessVariation = number();
+    else if (name == "onBirth") emitter.onBirth = static_cast<int>(Whole(value, named, key.low, key.high)) - 1;
+    else if (name == "onDeath") emitter.onDeath = static_cast<int>(Whole(value, named, key.low, key.high)) - 1;
 }
 
 EmitterDefinition Emitter(const json& object, const std::string& where, float duration) {
-    static const std::set<std::string> known = {"image", "frames", "frameRate", "blend", "burst", "rate", "delay",
-        "emitFor", "lifetime", "speed", "direction", "radius", "gravity", "drag", "startSize", "endSize", "angle",
-        "spin", "colour", "alpha", "palette"};
     if (!object.is_object()) Fail(where + "should be an object, not " + TypeName(object));
-    RefuseUnknownKeys(object, known, where);
+    RefuseUnknownKeys(object, EffectKeyPlace::Emitter, where);
     if (!object.contains("lifetime")) Fail(where + "'lifetime' is missing");
-    auto name = [&](const char* key) { return where + "'" + key + "'"; };
     EmitterDefinition emitter;
-    for (const auto& [key, value] : object.items()) {
-        std::string named = name(key.c_str());
-        if (key == "image") {
-            if (!value.is_string()) Fail(named + " should be a file name, not " + TypeName(value));
-            emitter.image = value.get<std::string>();
-            if (emitter.image.empty() || emitter.image.size() > 1024 || emitter.image.find('\0') != std::string::npos)
-                Fail(named + " should be a PNG path of 1 to 1024 characters");
-        } else if (key == "frames") emitter.frames = Whole(value, named, 1, effectMostFrames);
-        else if (key == "frameRate") emitter.frameRate = Number(value, named, 0, 1000);
-        else if (key == "blend") {
-            if (value != "alpha" && value != "add") Fail(named + " should be \"alpha\" or \"add\"");
-            emitter.additive = value == "add";
-        } else if (key == "burst") emitter.burst = Whole(value, named, 0, effectMostParticles);
-        else if (key == "rate") emitter.rate = Number(value, named, 0, 60000);
-        else if (key == "delay") emitter.delay = Number(value, named, 0, duration);
-        else if (key == "emitFor") emitter.emitTime = Number(value, named, 0, 600);
-        else if (key == "lifetime") emitter.lifetime = Range(value, named, 0.001, 60);
-        else if (key == "speed") emitter.speed = Range(value, named, -100000, 100000);
-        else if (key == "direction") emitter.direction = Range(value, named, -36000, 36000);
-        else if (key == "radius") emitter.radius = Range(value, named, 0, 10000);
-        else if (key == "gravity") emitter.gravity = Number(value, named, -100000, 100000);
-        else if (key == "drag") emitter.drag = Number(value, named, 0, 100);
-        else if (key == "startSize") emitter.startSize = Range(value, named, 0, 4096);
-        else if (key == "endSize") {
-            emitter.endSize = Range(value, named, 0, 4096);
-            emitter.endSizeGiven = true;
-        } else if (key == "angle") emitter.angle = Range(value, named, -36000, 36000);
-        else if (key == "spin") emitter.spin = Range(value, named, -360000, 360000);
-        else if (key == "colour") emitter.colour = Colours(value, named);
-        else if (key == "alpha") emitter.alpha = Opacities(value, named);
-        else if (key == "palette") emitter.palette = Colours(value, named);
-    }
+    for (const auto& [name, value] : object.items())
+        EmitterKey(name, value, *FindEffectKey(EffectKeyPlace::Emitter, name), where + "'" + name + "'", duration, emitter);
     if (emitter.frameRate > 0 && emitter.frames == 1) emitter.frameRate = 0;
     return emitter;
 }
 
+// Sub-emitters must name another emitter of the file, and no chain of them may lead back to
+// where it started: one death would then fire bursts for ever.
+void CheckSubEmitters(const EffectDefinition& effect) {
+    int count = static_cast<int>(effect.emitters.size());
+    for (int i = 0; i < count; ++i) {
+        std::string where = "emitter " + std::to_string(i + 1) + ": ";
+        for (auto [name, target] : {std::pair{"onBirth", effect.emitters[i].onBirth}, {"onDeath", effect.emitters[i].onDeath}}) {
+            if (target < 0) continue;
+            if (target >= count)
+                Fail(where + "'" + name + "' names emitter " + std::to_string(target + 1) + ", but there are " + std::to_string(count));
+            if (target == i) Fail(where + "'" + name + "' names the emitter itself");
+        }
+        std::vector<int> reach = {i};
+        std::vector<bool> seen(count, false);
+        while (!reach.empty()) {
+            int at = reach.back();
+            reach.pop_back();
+            for (int next : {effect.emitters[at].onBirth, effect.emitters[at].onDeath}) {
+                if (next < 0 || seen[next]) continue;
+                if (next == i) Fail(where + "its sub-emitters lead back to it");
+                seen[next] = true;
+                reach.push_back(next);
+            }
+        }
+    }
+}
+
 EffectDefinition Effect(const json& root) {
-    static const std::set<std::string> known = {"duration", "loop", "emitters"};
     if (!root.is_object()) Fail("the file should hold one JSON object, not " + std::string(TypeName(root)));
-    RefuseUnknownKeys(root, known, "");
+    RefuseUnknownKeys(root, EffectKeyPlace::Effect, "");
     if (!root.contains("duration")) Fail("'duration' is missing");
     if (!root.contains("emitters")) Fail("'emitters' is missing");
     EffectDefinition effect;
-    effect.duration = Number(root.at("duration"), "'duration'", 0.001, 600);
-    if (root.contains("loop")) {
-        const json& loop = root.at("loop");
-        if (!loop.is_boolean()) Fail("'loop' should be true or false, not " + std::string(TypeName(loop)));
-        effect.loop = loop.get<bool>();
+    auto key = [](const char* name) { return *FindEffectKey(EffectKeyPlace::Effect, name); };
+    auto number = [&](const char* name) { return Number(root.at(name), "'" + std::string(name) + "'", key(name).low, key(name).high); };
+    effect.duration = number("duration");
+    if (root.contains("loop")) effect.loop = Flag(root.at("loop"), "'loop'");
+    if (root.contains("seed")) {
+        effect.seeded = true;
+        effect.seed = static_cast<uint32_t>(Whole(root.at("seed"), "'seed'", key("seed").low, key("seed").high));
     }
+    if (root.contains("warmup")) effect.warmup = number("warmup");
+    if (root.contains("timeScale")) effect.timeScale = number("timeScale");
     const json& emitters = root.at("emitters");
     if (!emitters.is_array()) Fail("'emitters' should be a list of objects, not " + std::string(TypeName(emitters)));
     if (emitters.empty() || emitters.size() > effectMostEmitters)
@@ -158,6 +271,7 @@ EffectDefinition Effect(const json& root) {
              std::to_string(emitters.size()));
     for (size_t i = 0; i < emitters.size(); ++i)
         effect.emitters.push_back(Emitter(emitters[i], "emitter " + std::to_string(i + 1) + ": ", effect.duration));
+    CheckSubEmitters(effect);
     return effect;
 }
 
@@ -190,5 +304,11 @@ bool ParseEffectDefinition(const char* bytes, size_t size, EffectDefinition* def
     } catch (const FormatFault& error) {
         *fault = OneLine(error.what);
     }
+    return false;
+}
+
+bool IsSubEmitter(const EffectDefinition& definition, int emitter) {
+    for (const EmitterDefinition& other : definition.emitters)
+        if (other.onBirth == emitter || other.onDeath == emitter) return true;
     return false;
 }

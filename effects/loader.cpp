@@ -1,20 +1,20 @@
 // effects/loader.cpp - reads an effect file and its PNG images the one way the runtime reads files:
 // open through the open callback, size through the size callback, the platform's file read for
-// that many bytes, close. Images are decoded from memory into textures that the effect owns.
+// that many bytes, close. The images' bytes go to the platform, which decodes them as it does every
+// image (keying, edge bleeding, the memo of bad files and its warning) into images the effect owns.
 //
 // Sizes are checked before anything is allocated, and a PNG's stated width and height before it
 // is decoded, so a damaged or hostile file costs at most the limits in loader.h.
 #include "effects/loader.h"
 #include <cstring>
 #include <map>
-#include "platform/internal.h"
+#include "platform/platform.h"
 
 namespace {
 
-// Frees the textures while their renderer lives; once it is gone they went with it.
+// Images of a kit that has since ended went with it; releasing their handles then does nothing.
 void ReleaseLoadedEffect(LoadedEffect* effect) {
-    if (platformRunning && effect->renderer == platformRenderer)
-        for (SDL_Texture* texture : effect->textures) SDL_DestroyTexture(texture);
+    for (int image : effect->images) PlatformReleaseImage(image);
     delete effect;
 }
 
@@ -65,28 +65,15 @@ bool CheckPngHeader(const std::vector<char>& bytes, std::string* fault) {
     return true;
 }
 
-// Decodes a PNG image from its bytes into a texture of the current renderer.
-SDL_Texture* DecodeImage(const std::vector<char>& bytes, int* width, int* height, std::string* fault) {
-    if (!CheckPngHeader(bytes, fault)) return nullptr;
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    std::string reason = SDL_GetError();
-    bool hasAlpha = false;
-    SDL_Surface* pixels = stream != nullptr ? DecodePng(stream, &hasAlpha, &reason) : nullptr;
-    if (stream != nullptr) SDL_RWclose(stream);
-    SDL_Texture* texture = pixels != nullptr ? SDL_CreateTextureFromSurface(platformRenderer, pixels) : nullptr;
-    if (texture == nullptr) {
-        if (pixels != nullptr) reason = SDL_GetError();
-        for (char& c : reason)
-            if (c == '\n' || c == '\r') c = ' ';
-        *fault = "cannot be decoded (" + reason + ")";
-        SDL_FreeSurface(pixels);
-        return nullptr;
+// Hands a PNG's bytes to the platform; its image handle, or -1 with the fault.
+int DecodeImage(const std::string& path, const std::vector<char>& bytes, int* width, int* height, std::string* fault) {
+    if (!CheckPngHeader(bytes, fault)) return -1;
+    int image = PlatformLoadImageFromBytes(path.c_str(), bytes.data(), static_cast<int64_t>(bytes.size()));
+    if (image == -1 || PlatformGetImageSize(image, width, height) != 0) {
+        *fault = "cannot be decoded";
+        return -1;
     }
-    *width = pixels->w;
-    *height = pixels->h;
-    SDL_FreeSurface(pixels);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return texture;
+    return image;
 }
 
 // The directory part of path, with its separator ("" when it has none).
@@ -99,19 +86,19 @@ std::string DirectoryOf(const std::string& path) {
 
 std::shared_ptr<const LoadedEffect> LoadEffectFile(const std::string& path, EffectOpenCallback openFile,
                                                    EffectSizeCallback fileSize, std::string* fault) {
-    if (!platformRunning || openFile == nullptr || fileSize == nullptr) {
+    if (!PlatformIsRunning() || openFile == nullptr || fileSize == nullptr) {
         *fault = "the effect runtime is not running";
         return nullptr;
     }
     std::vector<char> bytes;
-    std::shared_ptr<LoadedEffect> effect(new LoadedEffect{{}, {}, {}, platformRenderer}, ReleaseLoadedEffect);
+    std::shared_ptr<LoadedEffect> effect(new LoadedEffect{}, ReleaseLoadedEffect);
     if (!ReadThroughCallbacks(path, effectMostFileBytes, openFile, fileSize, &bytes, fault)) return nullptr;
     if (!ParseEffectDefinition(bytes.data(), bytes.size(), &effect->definition, fault)) return nullptr;
 
     std::map<std::string, EmitterLook> images;  // image path -> its look, each read once
     for (size_t i = 0; i < effect->definition.emitters.size(); ++i) {
         const EmitterDefinition& emitter = effect->definition.emitters[i];
-        EmitterLook look = {nullptr, 0, 0, 0};
+        EmitterLook look = {-1, 0, 0, 0};
         if (!emitter.image.empty()) {
             std::string imagePath = DirectoryOf(path) + emitter.image;
             auto known = images.find(imagePath);
@@ -120,22 +107,22 @@ std::shared_ptr<const LoadedEffect> LoadEffectFile(const std::string& path, Effe
                 std::string imageFault;
                 int width = 0, height = 0;
                 if (!ReadThroughCallbacks(imagePath, effectMostImageBytes, openFile, fileSize, &bytes, &imageFault) ||
-                    (look.texture = DecodeImage(bytes, &width, &height, &imageFault)) == nullptr) {
+                    (look.image = DecodeImage(imagePath, bytes, &width, &height, &imageFault)) == -1) {
                     *fault = "image " + imagePath + " " + imageFault;
                     return nullptr;
                 }
-                effect->textures.push_back(look.texture);
-                look.textureWidth = width;
+                effect->images.push_back(look.image);
+                look.imageWidth = width;
                 look.cellWidth = width;
                 look.cellHeight = height;
                 images[imagePath] = look;
             }
-            if (look.textureWidth < emitter.frames) {
-                *fault = "image " + imagePath + " is " + std::to_string(look.textureWidth) +
+            if (look.imageWidth < emitter.frames) {
+                *fault = "image " + imagePath + " is " + std::to_string(look.imageWidth) +
                          " pixels wide, too narrow for " + std::to_string(emitter.frames) + " frames";
                 return nullptr;
             }
-            look.cellWidth = look.textureWidth / emitter.frames;
+            look.cellWidth = look.imageWidth / emitter.frames;
         }
         effect->looks.push_back(look);
     }

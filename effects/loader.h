@@ -1,17 +1,15 @@
 // effects/loader.h - an effect file and its images, read through the runtime's two file callbacks
 // and made ready to draw. Shared by the effect runtime's own files only.
 #pragma once
-#include <SDL.h>
 #include <memory>
 #include <string>
 #include <vector>
 #include "effects/format.h"
 #include "effects/effects.h"
-#include "platform/platform.h"
 
 struct EmitterLook {
-    SDL_Texture* texture;                   // its image, or null for the runtime's soft dot
-    int textureWidth;                       // whole strip, pixels
+    int image;                              // its platform image, or -1 for the platform's soft dot
+    int imageWidth;                         // whole strip, pixels
     int cellWidth;                          // one frame of the strip
     int cellHeight;
 };
@@ -19,8 +17,7 @@ struct EmitterLook {
 struct LoadedEffect {
     EffectDefinition definition;
     std::vector<EmitterLook> looks;         // one per emitter
-    std::vector<SDL_Texture*> textures;     // owned, each once (emitters may share an image)
-    SDL_Renderer* renderer;                 // the textures belong to it
+    std::vector<int> images;                // owned, each once (emitters may share an image); released with the effect
 };
 
 // Largest files read: anything bigger is refused before a byte is allocated for it.

@@ -71,3 +71,25 @@ void ForgetEffect(const AssetPath& path) {
 }
 
 int32_t CountEffectParticles() { return EffectLiveParticleCount(); }
+
+bool StopEffect(int32_t handle, bool letFinish) { return EffectStop(handle, letFinish) == 0; }
+
+// The walk places the effect at its entry's position each frame; the entry is what moves.
+bool MoveEffect(int32_t handle, const Vector2& position) {
+    for (PlayingEffect& entry : playingEffects)
+        if (entry.handle == handle && EffectIsPlaying(handle) == 0) {
+            entry.position = position;
+            return true;
+        }
+    return false;
+}
+
+bool PauseEffect(int32_t handle) { return EffectPause(handle) == 0; }
+bool ResumeEffect(int32_t handle) { return EffectResume(handle) == 0; }
+bool SetEffectScale(int32_t handle, float scale) { return EffectSetScale(handle, scale) == 0; }
+
+bool SetEffectTint(int32_t handle, Color tint) {
+    constexpr float channelMost = 255.0f;
+    auto channel = [&](int shift) { return static_cast<float>((tint >> shift) & 0xFF) / channelMost; };
+    return EffectSetTint(handle, channel(16), channel(8), channel(0), channel(24)) == 0;
+}

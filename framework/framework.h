@@ -95,6 +95,21 @@ extern std::map<AssetPath, ResourceHandle> effectCache;
 int32_t PlayEffect(const AssetPath& path, const Vector2& position); // appended to playingEffects; handle or -1
 void ForgetEffect(const AssetPath& path);       // the next PlayEffect reads the file afresh
 int32_t CountEffectParticles();                 // live particles of every playing effect
+// Control of a playing effect by the handle PlayEffect gave. Each is false, and does nothing, once
+// the effect has ended (its entry then leaves playingEffects in the next walk).
+//
+//   int32_t flame = PlayEffect("data/effects/fire.json", {960, 900});
+//   MoveEffect(flame, {torch.x, torch.y});      // its entry's position: drawn there from this frame
+//   SetEffectScale(flame, 0.5f);                // half the size, half the reach
+//   SetEffectTint(flame, 0xC08080FF);           // bluish, three quarters opaque
+//   PauseEffect(flame);  ...  ResumeEffect(flame);
+//   StopEffect(flame, true);                    // no new flames; it ends when the last one dies
+bool StopEffect(int32_t handle, bool letFinish); // letFinish false: gone at once; a looping effect ends either way
+bool MoveEffect(int32_t handle, const Vector2& position);
+bool PauseEffect(int32_t handle);               // held still, still drawn
+bool ResumeEffect(int32_t handle);
+bool SetEffectScale(int32_t handle, float scale); // sizes and distances from its position; 1 as made
+bool SetEffectTint(int32_t handle, Color tint); // multiplies its colours and opacity; 0xFFFFFFFF as made
 
 // ---- textures --------------------------------------------------------------------------------
 extern std::map<AssetPath, ResourceHandle> textureCache;

@@ -71,6 +71,8 @@ int PlatformGetPadState(int padNumber, PadRecord* record); // number from 1; zer
 
 // ---- images --------------------------------------------------------------------------------
 int PlatformLoadImage(const char* path, int flags);        // handle or -1
+int PlatformLoadImageFromBytes(const char* path, const void* bytes, int64_t size); // a file read by the caller; handle or -1
+int PlatformReleaseImage(int image);                       // -1 if not a live image
 int PlatformGetImageSize(int image, int* width, int* height); // -1 and outputs untouched if invalid
 void PlatformSetDrawMode(int mode);                        // 1 bilinear, 0 nearest
 void PlatformSetBlendMode(int mode, int parameter);        // 1 alpha blending, parameter 0..255 opacity

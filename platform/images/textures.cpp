@@ -98,6 +98,46 @@ int PlatformLoadImage(const char* path, int) {
     return handle;
 }
 
+// Makes an image handle of bytes the caller read itself (the effect runtime reads through its own
+// file callbacks), prepared like every other image. The memo of bad files applies when the bytes
+// are the file at path as it stands (same size): a failure with that stamp is not decoded again.
+// Bytes that came from elsewhere, or from a file changed since, are decoded every time and a
+// failure only warned about: no stamp of the file on disk would vouch for them.
+int PlatformLoadImageFromBytes(const char* path, const void* bytes, int64_t size) {
+    ++imageLoadAttempts;
+    constexpr int64_t mostBytes = int64_t{1} << 30;
+    if (!platformRunning || path == nullptr || bytes == nullptr || size <= 0 || size > mostBytes) return -1;
+    ForgetImagesOfOldRenderer();
+    std::string resolved = PlatformResolvePath(path);
+    FileStamp stamp;
+    bool knownBad = IsKnownBadFile(resolved, &stamp);
+    bool sameFile = stamp.error == 0 && stamp.size == size;
+    if (knownBad && sameFile) return -1;
+    if (!sameFile) stamp = {0, -1, -1};     // matches no file: warned about, never answered from the memo
+    PreparedImage prepared;
+    ImageRecord record;
+    if (!PrepareImage(SDL_RWFromConstMem(bytes, static_cast<int>(size)), &prepared)) {
+        RememberBadFile(resolved, stamp, prepared.failure);
+        return -1;
+    }
+    if (!MakeTexture(&prepared, &record)) {
+        RememberBadFile(resolved, stamp, std::string("cannot make its texture: ") + SDL_GetError());
+        return -1;
+    }
+    int handle = nextImageHandle++;
+    images[handle] = record;
+    return handle;
+}
+
+// Frees one image; its handle is void from then on.
+int PlatformReleaseImage(int image) {
+    ImageRecord* record = FindImage(image);
+    if (record == nullptr) return -1;
+    SDL_DestroyTexture(record->texture);
+    images.erase(image);
+    return 0;
+}
+
 // The texture behind an image handle, null when the handle is not a live image.
 SDL_Texture* TextureOfImage(int image) {
     const ImageRecord* record = FindImage(image);

@@ -26,8 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    Within(emitter.startSize, 0, 4096) && !emitter.colour.empty() && !emitter.alpha.empty() &&
                    emitter.colour.size() <= effectMostKeys && emitter.alpha.size() <= effectMostKeys &&
                    std::isfinite(emitter.rate) && std::isfinite(emitter.gravity) && std::isfinite(emitter.drag);
-        for (float alpha : emitter.alpha) playable = playable && alpha >= 0 && alpha <= 1;
+        for (const CurveKey& key : emitter.alpha) playable = playable && key.value >= 0 && key.value <= 1;
+        for (int target : {emitter.onBirth, emitter.onDeath})
+            playable = playable && target >= -1 && target < static_cast<int>(definition.emitters.size());
+        for (const auto* curve : {&emitter.alpha, &emitter.sizeCurve, &emitter.speedCurve})
+            for (size_t i = 0; i < curve->size(); ++i)
+                playable = playable && (*curve)[i].at >= 0 && (*curve)[i].at <= 1 && (i == 0 || (*curve)[i - 1].at <= (*curve)[i].at);
     }
+    // What it parsed, written back, parses to the same text again.
+    std::string written = WriteEffectDefinition(definition);
+    EffectDefinition again;
+    if (!ParseEffectDefinition(written.data(), written.size(), &again, &fault) || WriteEffectDefinition(again) != written)
+        std::abort();
     if (!playable) std::abort();
     return 0;
 }

@@ -1,0 +1,182 @@
+// effects/writer.cpp - writes an EffectDefinition back as an effect file: keys in the key table's
+// order, only those that differ from their defaults, numbers in their shortest exact form, one key
+// a line. What it writes parses back to the same definition (so an editor can save what it shows).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include "effects/format.h"
+#include "effects/keys.h"
+
+namespace {
+
+// The shortest text that reads back as exactly this float.
+std::string NumberText(float value) {
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value) break;
+    }
+    return text;
+}
+
+std::string RangeText(const EffectRange& range) {
+    if (range.low == range.high) return NumberText(range.low);
+    return "[" + NumberText(range.low) + ", " + NumberText(range.high) + "]";
+}
+
+std::string ColourText(const EffectColour& colour) {
+    auto channel = [](float value) { return static_cast<int>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f)); };
+    char text[16];
+    std::snprintf(text, sizeof text, "\"#%02x%02x%02x\"", channel(colour.red), channel(colour.green), channel(colour.blue));
+    return text;
+}
+
+std::string EaseText(EffectEase ease) {
+    static const char* names[] = {"linear", "in", "out", "inOut", "step"};
+    return std::string("\"") + names[static_cast<int>(ease)] + "\"";
+}
+
+// Keys at the times a bare list would give them, all linear, can be written as that bare list.
+template <class Key>
+bool EvenlySpread(const std::vector<Key>& keys) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        float at = keys.size() == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(keys.size() - 1);
+        if (keys[i].at != at || keys[i].ease != EffectEase::Linear) return false;
+    }
+    return true;
+}
+
+template <class Key, class ValueText>
+std::string CurveText(const std::vector<Key>& keys, ValueText valueText) {
+    if (keys.size() == 1 && EvenlySpread(keys)) return valueText(keys[0].value);
+    bool even = EvenlySpread(keys);
+    std::string text = "[";
+    for (size_t i = 0; i < keys.size(); ++i) {
+        text += i == 0 ? "" : ", ";
+        if (even) text += valueText(keys[i].value);
+        else {
+            text += "{\"at\": " + NumberText(keys[i].at) + ", \"value\": " + valueText(keys[i].value);
+            if (keys[i].ease != EffectEase::Linear) text += ", \"ease\": " + EaseText(keys[i].ease);
+            text += "}";
+        }
+    }
+    return text + "]";
+}
+
+bool Same(const EffectRange& a, const EffectRange& b) { return a.low == b.low && a.high == b.high; }
+bool Same(const EffectColour& a, const EffectColour& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+template <class Key>
+bool Same(const std::vector<Key>& a, const std::vector<Key>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].at != b[i].at || a[i].ease != b[i].ease || !Same(a[i].value, b[i].value)) return false;
+    return true;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// One emitter key's JSON value, or "" when it holds its default.
+std::string EmitterValue(const std::string& name, const EmitterDefinition& e) {
+    static const EmitterDefinition plain;
+    auto number = [](float value, float byDefault) { return value == byDefault ? std::string() : NumberText(value); };
+    auto range = [](const EffectRange& value, const EffectRange& byDefault) { return Same(value, byDefault) ? "" : RangeText(value); };
+    auto flag = [](bool value) { return value ? std::string("true") : std::string(); };
+    auto curve = [](const std::vector<CurveKey>& keys, float held) {
+        if (keys.empty() || (keys.size() == 1 && keys[0].value == held && EvenlySpread(keys))) return std::string();
+        return CurveText(keys, [](float value) { return NumberText(value); });
+    };
+    auto emitterNumber = [](int index) { return index < 0 ? std::string() : std::to_string(index + 1); };
+    if (name == "image") return e.image.empty() ? "" : Quoted(e.image);
+    if (name == "frames") return e.frames == 1 ? "" : std::to_string(e.frames);
+    if (name == "frameRate") return number(e.frameRate, plain.frameRate);
+    if (name == "randomFrame") return flag(e.randomFrame);
+    if (name == "blend") return e.additive ? "\"add\"" : "";
+    if (name == "burst") return e.burst == 0 ? "" : std::to_string(e.burst);
+    if (name == "rate") return number(e.rate, plain.rate);
+    if (name == "delay") return number(e.delay, plain.delay);
+    if (name == "emitFor") return e.emitTime < 0 ? "" : NumberText(e.emitTime);
+    if (name == "lifetime") return RangeText(e.lifetime);   // required, so always written
+    if (name == "shape") {
+        static const char* shapes[] = {"point", "rectangle", "ellipse", "ring", "line", "edge"};
+        return e.shape == EmitterShape::Point ? "" : std::string("\"") + shapes[static_cast<int>(e.shape)] + "\"";
+    }
+    if (name == "shapeWidth") return number(e.shapeWidth, plain.shapeWidth);
+    if (name == "shapeHeight") return number(e.shapeHeight, plain.shapeHeight);
+    if (name == "shapeAngle") return number(e.shapeAngle, plain.shapeAngle);
+    if (name == "space") return e.worldSpace ? "\"world\"" : "";
+    if (name == "speed") return range(e.speed, plain.speed);
+    if (name == "speedCurve") return curve(e.speedCurve, 1.0f);
+    if (name == "direction") return range(e.direction, plain.direction);
+    if (name == "radius") return range(e.radius, plain.radius);
+    if (name == "gravity") return number(e.gravity, plain.gravity);
+    if (name == "accelerationX") return number(e.accelerationX, plain.accelerationX);
+    if (name == "accelerationY") return number(e.accelerationY, plain.accelerationY);
+    if (name == "radialAcceleration") return range(e.radialAcceleration, plain.radialAcceleration);
+    if (name == "tangentialAcceleration") return range(e.tangentialAcceleration, plain.tangentialAcceleration);
+    if (name == "drag") return number(e.drag, plain.drag);
+    if (name == "startSize") return range(e.startSize, plain.startSize);
+    if (name == "endSize") return e.endSizeGiven ? RangeText(e.endSize) : "";
+    if (name == "sizeCurve") return curve(e.sizeCurve, 1.0f);
+    if (name == "angle") return range(e.angle, plain.angle);
+    if (name == "spin") return range(e.spin, plain.spin);
+    if (name == "align") return flag(e.align);
+    if (name == "colour") return Same(e.colour, plain.colour) ? "" : CurveText(e.colour, ColourText);
+    if (name == "alpha") return curve(e.alpha, 1.0f);
+    if (name == "palette") {
+        if (e.palette.empty()) return "";
+        std::string text = "[";
+        for (size_t i = 0; i < e.palette.size(); ++i) text += (i == 0 ? "" : ", ") + ColourText(e.palette[i]);
+        return text + "]";
+    }
+    if (name == "hueVariation") return number(e.hueVariation, plain.hueVariation);
+    if (name == "brightnessVariation") return number(e.brightnessVariation, plain.brightnessVariation);
+    if (name == "onBirth") return emitterNumber(e.onBirth);
+    if (name == "onDeath") return emitterNumber(e.onDeath);
+    return "";
+}
+
+// Lines of "name": value for every key at the place whose value() is not "".
+template <class Value>
+std::string Members(EffectKeyPlace place, const std::string& indent, Value value) {
+    std::string text;
+    for (const EffectKey& key : effectKeys) {
+        if (key.place != place) continue;
+        std::string written = value(std::string(key.name));
+        if (!written.empty()) text += (text.empty() ? "" : ",\n") + indent + "\"" + key.name + "\": " + written;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string WriteEffectDefinition(const EffectDefinition& definition) {
+    static const EffectDefinition plain;
+    std::string emitters = "[\n";
+    for (size_t i = 0; i < definition.emitters.size(); ++i) {
+        const EmitterDefinition& emitter = definition.emitters[i];
+        emitters += "    {\n" + Members(EffectKeyPlace::Emitter, "      ", [&](const std::string& name) {
+            return EmitterValue(name, emitter);
+        }) + "\n    }" + (i + 1 < definition.emitters.size() ? ",\n" : "\n");
+    }
+    emitters += "  ]";
+    return "{\n" + Members(EffectKeyPlace::Effect, "  ", [&](const std::string& name) -> std::string {
+        if (name == "duration") return NumberText(definition.duration);
+        if (name == "loop") return definition.loop ? "true" : "";
+        if (name == "seed") return definition.seeded ? std::to_string(definition.seed) : "";
+        if (name == "warmup") return definition.warmup == plain.warmup ? "" : NumberText(definition.warmup);
+        if (name == "timeScale") return definition.timeScale == plain.timeScale ? "" : NumberText(definition.timeScale);
+        if (name == "emitters") return emitters;
+        return "";
+    }) + "\n}\n";
+}
