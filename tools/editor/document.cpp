@@ -82,6 +82,7 @@ static bool ReadEffect(const std::string& path, json* effect, std::string* text,
 bool OpenDocument(const std::string& path, std::string* fault) {
     documentPath = path;
     seenModified = ModifiedTime(path);
+    checkedDump.clear();
     if (!ReadEffect(path, &editedEffect, &savedText, fault)) return false;
     snapshots = {editedEffect.dump()};
     snapshotAt = 0;
@@ -135,6 +136,7 @@ bool SaveDocument() {
         return false;
     }
     savedText = text;
+    checkedDump.clear();                            // the answer was for the old saved text
     seenModified = ModifiedTime(documentPath);
     editedEffect = json::parse(text);
     snapshots[snapshotAt] = editedEffect.dump();
@@ -157,6 +159,7 @@ bool TakeInFileChange() {
     diskFault.clear();
     if (text == savedText) return false;
     savedText = text;
+    checkedDump.clear();
     editedEffect = effect;
     CommitEdit();
     return true;
