@@ -5,6 +5,8 @@
 // copies rectangles instead of rasterising triangles). The two kinds of frame alternate; medians
 // and their ratio print.
 // Each frame ends with a one-pixel read of the back buffer so that the renderer's work is counted.
+// First, the simulation alone (no renderer): a step of 8000 live particles, with the plain keys
+// and with the accelerations and curves that cost most.
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "framework/framework.h"
 #include "platform/internal.h"
 #include "effects/effects.h"
+#include "effects/simulation.h"
 #include "platform/platform.h"
 #include "bench/frame_timing.h"
 
@@ -70,6 +73,42 @@ void DrawThroughTextureCalls() {
 
 void DrawThroughRuntime() { UpdateEffects(); }
 
+// Median milliseconds of one simulation step of an effect whose burst fills the capacity.
+double SimulationStep(const std::string& text) {
+    EffectDefinition definition;
+    std::string fault;
+    if (!ParseEffectDefinition(text.data(), text.size(), &definition, &fault)) {
+        std::printf("  bench effect refused: %s\n", fault.c_str());
+        return 0;
+    }
+    liveParticles = 0;
+    particleCapacity = particleCount;
+    EffectInstance instance;
+    StartInstance(&instance, &definition, 960, 540);
+    std::vector<double> steps;
+    for (int frame = 0; frame < warmUpFrames + measuredFrames; ++frame) {
+        double before = CpuMilliseconds();
+        AdvanceInstance(&instance, 1.0 / 60);
+        if (frame >= warmUpFrames) steps.push_back(CpuMilliseconds() - before);
+    }
+    DropInstance(&instance);
+    return Median(steps);
+}
+
+void ReportSimulation() {
+    const std::string plain = "{\"duration\": 600, \"emitters\": [{\"burst\": 8000, \"lifetime\": 60, "
+                              "\"speed\": [0, 840], \"drag\": 2, \"gravity\": 100, \"spin\": [-180, 180]}]}";
+    const std::string busy = "{\"duration\": 600, \"emitters\": [{\"burst\": 8000, \"lifetime\": 60, \"shape\": \"ring\", "
+                             "\"shapeWidth\": 400, \"shapeHeight\": 400, \"speed\": [0, 840], \"drag\": 2, \"gravity\": 100, "
+                             "\"accelerationX\": 30, \"radialAcceleration\": [-200, 200], \"tangentialAcceleration\": [50, 150], "
+                             "\"speedCurve\": [{\"at\": 0, \"value\": 1}, {\"at\": 0.5, \"value\": 0.2, \"ease\": \"inOut\"}, {\"at\": 1, \"value\": 1}], "
+                             "\"spin\": [-180, 180]}]}";
+    std::printf("simulation alone, %d live particles, median step of %d (ms of the thread's processor time)\n",
+                particleCount, measuredFrames);
+    std::printf("  %-40s %8.3f\n", "speed, drag, gravity, spin", SimulationStep(plain));
+    std::printf("  %-40s %8.3f\n", "plus accelerations and a speed curve", SimulationStep(busy));
+}
+
 }  // namespace
 
 int main() {
@@ -78,6 +117,7 @@ int main() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     std::srand(1);
+    ReportSimulation();
     std::filesystem::path scratch = std::filesystem::temp_directory_path() / "brisk2d-effects-bench";
     std::filesystem::create_directories(scratch);
     std::filesystem::copy_file(BRISK_DATA_DIR "/effects/spark.png", scratch / "spark.png",

@@ -17,15 +17,24 @@ std::vector<QuadVertex> corners;            // reused by every batch
 
 uint8_t Channel(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-// The colour turned round the grey axis by the particle's hue turn; grey stays grey.
-EffectColour TurnHue(const EffectColour& colour, float cosine, float sine) {
-    constexpr float third = 1.0f / 3.0f;
-    const float root = std::sqrt(third);
-    float same = cosine + (1.0f - cosine) * third;
-    float ahead = (1.0f - cosine) * third - root * sine, behind = (1.0f - cosine) * third + root * sine;
-    return {colour.red * same + colour.green * ahead + colour.blue * behind,
-            colour.red * behind + colour.green * same + colour.blue * ahead,
-            colour.red * ahead + colour.green * behind + colour.blue * same};
+// The colour turned round the colour wheel by degrees, keeping its saturation and value (so
+// grey stays grey and a full red stays full, only changing hue).
+EffectColour TurnHue(const EffectColour& colour, float degrees) {
+    float most = std::max({colour.red, colour.green, colour.blue});
+    float least = std::min({colour.red, colour.green, colour.blue});
+    float chroma = most - least;
+    if (chroma <= 0.0f) return colour;
+    float hue;                              // sixths of the wheel, 0..6
+    if (most == colour.red) hue = std::fmod((colour.green - colour.blue) / chroma + 6.0f, 6.0f);
+    else if (most == colour.green) hue = (colour.blue - colour.red) / chroma + 2.0f;
+    else hue = (colour.red - colour.green) / chroma + 4.0f;
+    hue = std::fmod(hue + degrees / 60.0f + 12.0f, 6.0f);
+    // Each channel's distance round the wheel from its own peak decides how much of the chroma it gets.
+    auto channel = [&](float peak) {
+        float away = std::fabs(std::fmod(hue - peak + 9.0f, 6.0f) - 3.0f);   // 0..3 sixths
+        return least + chroma * std::clamp(2.0f - away, 0.0f, 1.0f);
+    };
+    return {channel(0.0f), channel(2.0f), channel(4.0f)};
 }
 
 // The strip cell the particle shows now.
@@ -46,7 +55,7 @@ void AddQuad(const Particle& particle, const EmitterDefinition& emitter, const E
     if (alpha <= 0.0f || width <= 0.0f) return;
     EffectColour colour = ColourAt(emitter.colour, t);
     colour = {colour.red * particle.tint.red, colour.green * particle.tint.green, colour.blue * particle.tint.blue};
-    if (emitter.hueVariation > 0) colour = TurnHue(colour, particle.hueCosine, particle.hueSine);
+    if (particle.hueTurn != 0.0f) colour = TurnHue(colour, particle.hueTurn);
     uint8_t red = Channel(colour.red * instanceLook.red), green = Channel(colour.green * instanceLook.green);
     uint8_t blue = Channel(colour.blue * instanceLook.blue), opacity = Channel(alpha);
     int frame = FrameOf(particle, emitter, t);

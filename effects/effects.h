@@ -6,6 +6,7 @@
 // resumed, scaled and tinted; its position is set before it is drawn, each frame.
 #pragma once
 #include <cstdint>
+#include "effects/format.h"
 
 using EffectOpenCallback = int32_t (*)(const char* path);
 using EffectSizeCallback = int64_t (*)(const char* path);
@@ -24,6 +25,8 @@ int EffectEndDraw();
 int EffectRuntimeEnd();
 // Effect files (docs/effects.md) are read only through the two callbacks given at the start.
 int EffectLoad(const char* path);                          // loaded effect handle; -1 and a stderr line if not
+// A definition held in memory (an editor's), its images read relative to path; as EffectLoad.
+int EffectLoadDefinition(const char* path, const EffectDefinition& definition);
 int EffectRelease(int effect);                             // instances already playing it play on
 int EffectPlay(int effect, float x, float y);              // instance handle; -1 past the capacity
 int EffectLiveParticleCount();                             // particles alive in all instances
@@ -34,4 +37,5 @@ int EffectPause(int effect);                               // held as it is, sti
 int EffectResume(int effect);
 int EffectSetScale(int effect, float scale);               // sizes and distances from its position; 1 as made
 int EffectSetTint(int effect, float red, float green, float blue, float alpha); // 0..1, multiply its colours
+int EffectSetTimeScale(int effect, float scale);           // on top of the file's timeScale; 0 holds it
 int EffectParticleCount(int effect);                       // its live particles

@@ -91,10 +91,21 @@ std::shared_ptr<const LoadedEffect> LoadEffectFile(const std::string& path, Effe
         return nullptr;
     }
     std::vector<char> bytes;
-    std::shared_ptr<LoadedEffect> effect(new LoadedEffect{}, ReleaseLoadedEffect);
+    EffectDefinition definition;
     if (!ReadThroughCallbacks(path, effectMostFileBytes, openFile, fileSize, &bytes, fault)) return nullptr;
-    if (!ParseEffectDefinition(bytes.data(), bytes.size(), &effect->definition, fault)) return nullptr;
+    if (!ParseEffectDefinition(bytes.data(), bytes.size(), &definition, fault)) return nullptr;
+    return LoadEffectImages(path, definition, openFile, fileSize, fault);
+}
 
+std::shared_ptr<const LoadedEffect> LoadEffectImages(const std::string& path, const EffectDefinition& definition,
+                                                     EffectOpenCallback openFile, EffectSizeCallback fileSize,
+                                                     std::string* fault) {
+    if (!PlatformIsRunning() || openFile == nullptr || fileSize == nullptr) {
+        *fault = "the effect runtime is not running";
+        return nullptr;
+    }
+    std::vector<char> bytes;
+    std::shared_ptr<LoadedEffect> effect(new LoadedEffect{definition, {}, {}}, ReleaseLoadedEffect);
     std::map<std::string, EmitterLook> images;  // image path -> its look, each read once
     for (size_t i = 0; i < effect->definition.emitters.size(); ++i) {
         const EmitterDefinition& emitter = effect->definition.emitters[i];

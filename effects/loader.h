@@ -29,3 +29,7 @@ constexpr int effectMostImageSide = 4096;
 // fault (without the path) when anything is missing, unreadable, malformed or out of range.
 std::shared_ptr<const LoadedEffect> LoadEffectFile(const std::string& path, EffectOpenCallback openFile,
                                                    EffectSizeCallback fileSize, std::string* fault);
+// The same for a definition already in memory (an editor's), its images named relative to path.
+std::shared_ptr<const LoadedEffect> LoadEffectImages(const std::string& path, const EffectDefinition& definition,
+                                                     EffectOpenCallback openFile, EffectSizeCallback fileSize,
+                                                     std::string* fault);

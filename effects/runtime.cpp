@@ -22,6 +22,7 @@ struct PlayingInstance {
     EffectInstance simulation;
     float depth;                            // particles lie flat at one depth; kept for completeness
     bool paused;
+    float timeScale;                        // set by the program, on top of the file's
     InstanceLook look;                      // its scale and tint
 };
 
@@ -84,12 +85,8 @@ void EffectSet2DScreen(int width, int height) {
     runtime.screenHeight = height;
 }
 
-// Loads an effect file; its handle, or -1 with one line on stderr naming the file and the fault.
-int EffectLoad(const char* path) {
-    std::string fault;
-    std::shared_ptr<const LoadedEffect> effect;
-    if (!runtime.running) fault = "the effect runtime is not running";
-    else effect = LoadEffectFile(path, runtime.openFile, runtime.fileSize, &fault);
+// Keeps a loaded effect; its handle, or -1 with one line on stderr naming the file and the fault.
+static int Keep(const char* path, const std::shared_ptr<const LoadedEffect>& effect, const std::string& fault) {
     if (effect == nullptr) {
         std::fprintf(stderr, "effect %s: %s\n", path, fault.c_str());
         return -1;
@@ -97,6 +94,23 @@ int EffectLoad(const char* path) {
     int handle = nextEffectHandle++;
     effects[handle] = effect;
     return handle;
+}
+
+int EffectLoad(const char* path) {
+    std::string fault = "the effect runtime is not running";
+    if (!runtime.running) return Keep(path, nullptr, fault);
+    return Keep(path, LoadEffectFile(path, runtime.openFile, runtime.fileSize, &fault), fault);
+}
+
+// The definition is checked as a file would be (written out and read back), so a value an editor
+// let through that the simulation cannot play is refused here with the file's fault line.
+int EffectLoadDefinition(const char* path, const EffectDefinition& definition) {
+    std::string fault = "the effect runtime is not running";
+    if (!runtime.running) return Keep(path, nullptr, fault);
+    std::string text = WriteEffectDefinition(definition);
+    EffectDefinition checked;
+    if (!ParseEffectDefinition(text.data(), text.size(), &checked, &fault)) return Keep(path, nullptr, fault);
+    return Keep(path, LoadEffectImages(path, checked, runtime.openFile, runtime.fileSize, &fault), fault);
 }
 
 // Instances already playing it keep the effect until they end.
@@ -108,7 +122,7 @@ int EffectRuntimeUpdate() {
     runtime.clockSeconds += frameSeconds;
     for (auto entry = instances.begin(); entry != instances.end();) {
         EffectInstance& simulation = entry->second.simulation;
-        if (!entry->second.paused) AdvanceInstance(&simulation, frameSeconds);
+        if (!entry->second.paused) AdvanceInstance(&simulation, frameSeconds * entry->second.timeScale);
         if (simulation.ended) {
             DropInstance(&simulation);
             entry = instances.erase(entry);
@@ -129,6 +143,7 @@ int EffectPlay(int effect, float x, float y) {
     instance.effect = found->second;
     instance.depth = 0.0f;
     instance.paused = false;
+    instance.timeScale = 1.0f;
     instance.look = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     StartInstance(&instance.simulation, &found->second->definition, x, y);
     return handle;
@@ -214,6 +229,13 @@ int EffectSetTint(int effect, float red, float green, float blue, float alpha) {
     instance->look.green = std::clamp(green, 0.0f, 1.0f);
     instance->look.blue = std::clamp(blue, 0.0f, 1.0f);
     instance->look.alpha = std::clamp(alpha, 0.0f, 1.0f);
+    return 0;
+}
+
+int EffectSetTimeScale(int effect, float scale) {
+    PlayingInstance* instance = FindInstance(effect);
+    if (instance == nullptr) return -1;
+    instance->timeScale = std::max(scale, 0.0f);
     return 0;
 }
 

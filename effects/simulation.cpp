@@ -98,9 +98,7 @@ void Born(EffectInstance& instance, int emitterIndex, float placeX, float placeY
     particle.radialAcceleration = InUse(emitter.radialAcceleration) ? Draw(instance, emitter.radialAcceleration) : 0.0f;
     particle.tangentialAcceleration = InUse(emitter.tangentialAcceleration) ? Draw(instance, emitter.tangentialAcceleration) : 0.0f;
     particle.frame = emitter.randomFrame && emitter.frames > 1 ? Pick(instance, static_cast<size_t>(emitter.frames)) : 0;
-    float hue = emitter.hueVariation > 0 ? Draw(instance, {-emitter.hueVariation, emitter.hueVariation}) * radiansPerDegree : 0.0f;
-    particle.hueCosine = std::cos(hue);
-    particle.hueSine = std::sin(hue);
+    particle.hueTurn = emitter.hueVariation > 0 ? Draw(instance, {-emitter.hueVariation, emitter.hueVariation}) : 0.0f;
     if (emitter.brightnessVariation > 0) {
         float brightness = Draw(instance, {1.0f - emitter.brightnessVariation, 1.0f + emitter.brightnessVariation});
         particle.tint = {particle.tint.red * brightness, particle.tint.green * brightness, particle.tint.blue * brightness};

@@ -15,7 +15,7 @@ struct Particle {
     float radialAcceleration;               // pixels per second per second, away from the effect's position
     float tangentialAcceleration;           // clockwise round it
     EffectColour tint;                      // palette colour times brightness; white without either
-    float hueCosine, hueSine;               // its hue turn, 1 and 0 without one
+    float hueTurn;                          // degrees round the colour wheel; 0 without one
     int frame;                              // strip cell it started at
     int emitter;                            // index into the definition's emitters
 };

@@ -223,7 +223,7 @@ TEST(EffectSeed, SameSeedSameParticles) {
     auto states = [](const Played& played) {
         std::vector<float> values;
         for (const Particle& p : played.particles())
-            values.insert(values.end(), {p.lifetime, p.velocityX, p.startSize, static_cast<float>(p.frame), p.hueSine, p.tint.red, p.tint.green});
+            values.insert(values.end(), {p.lifetime, p.velocityX, p.startSize, static_cast<float>(p.frame), p.hueTurn, p.tint.red, p.tint.green});
         return values;
     };
     std::srand(1);
@@ -244,7 +244,7 @@ TEST(EffectSeed, SameSeedSameParticles) {
     std::vector<bool> framesSeen(4, false);
     for (const Particle& p : first.particles()) {
         framesSeen[p.frame] = true;
-        EXPECT_GE(p.hueCosine, -1e-6f) << "within 90 degrees";
+        EXPECT_LE(std::fabs(p.hueTurn), 90.0f) << "within 90 degrees";
         float brightness = std::max(p.tint.red, p.tint.green);
         EXPECT_GE(brightness, 0.5f - 1e-6f);
         EXPECT_LE(brightness, 1.5f + 1e-6f);

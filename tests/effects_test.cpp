@@ -1,137 +1,9 @@
 // Effects from files over the real effect runtime on the offscreen renderer: the playing-effects
 // walk, reading only through the two file callbacks, refusing every kind of bad file with one
-// line on stderr, the instance and particle capacity, and the pictures particles make.
-#include <gtest/gtest.h>
-#include <SDL_image.h>
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-#include "framework/framework.h"
-#include "effects/effects.h"
-#include "platform/platform.h"
-#include "platform/internal.h"
-
-namespace fs = std::filesystem;
+// line on stderr, the instance and particle capacity, the clock, and the samples.
+#include "tests/support/effect_fixture.h"
 
 namespace {
-
-// The back buffer's pixel at (x, y) as 0xRRGGBB.
-uint32_t PixelAt(int x, int y) {
-    uint32_t pixel = 0;
-    SDL_Rect one = {x, y, 1, 1};
-    SDL_RenderReadPixels(platformRenderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-    return pixel & 0xFFFFFFu;
-}
-
-// True when the 60x60 square of the back buffer around (x, y) holds anything but black.
-bool DrawnNear(float x, float y) {
-    constexpr int half = 30;
-    std::vector<uint32_t> pixels(4 * half * half);
-    SDL_Rect area = {static_cast<int>(x) - half, static_cast<int>(y) - half, 2 * half, 2 * half};
-    SDL_RenderReadPixels(platformRenderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 2 * half * 4);
-    for (uint32_t pixel : pixels)
-        if ((pixel & 0xFFFFFFu) != 0) return true;
-    return false;
-}
-
-std::vector<uint32_t> WholeBackBuffer() {
-    std::vector<uint32_t> pixels(1920 * 1080);
-    SDL_RenderReadPixels(platformRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 1920 * 4);
-    return pixels;
-}
-
-std::vector<int> Handles() {
-    std::vector<int> handles;
-    for (const PlayingEffect& effect : playingEffects) handles.push_back(effect.handle);
-    return handles;
-}
-
-// Colours within a step of each other, channel by channel.
-::testing::AssertionResult Near(uint32_t actual, uint32_t expected) {
-    for (int shift : {0, 8, 16}) {
-        int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
-        if (std::abs(a - e) > 3)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-// Every path the runtime asked the callbacks for, and the file handles it was given.
-std::vector<std::string> openedPaths, sizedPaths;
-std::vector<int> givenFiles;
-std::string redirectFrom, redirectTo;   // paths starting with the first are opened under the second
-int64_t sizeOverride = 0;               // non-zero: the size callback answers this
-
-std::string Redirected(const char* path) {
-    std::string name = path;
-    if (!redirectFrom.empty() && name.rfind(redirectFrom, 0) == 0) name = redirectTo + name.substr(redirectFrom.size());
-    return name;
-}
-int32_t CountingOpen(const char* path) {
-    openedPaths.push_back(path);
-    int32_t file = OpenEffectFile(Redirected(path).c_str());
-    givenFiles.push_back(file);
-    return file;
-}
-int64_t CountingSize(const char* path) {
-    sizedPaths.push_back(path);
-    return sizeOverride != 0 ? sizeOverride : GetEffectFileSize(Redirected(path).c_str());
-}
-
-// Writes an RGBA PNG of width x height whose texel (x, y) is colourAt(x) (ARGB).
-template <class F>
-void WritePng(const std::string& path, int width, int height, F colourAt) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] = colourAt(x);
-    IMG_SavePNG(surface, path.c_str());
-    SDL_FreeSurface(surface);
-}
-
-// The kit on the offscreen driver with the runtime started as at start-up (through counting
-// callbacks), cleared to black, and a scratch directory for effect files.
-class RunningEffects : public ::testing::Test {
-protected:
-    std::string scratch;
-    void SetUp() override {
-        char name[] = "/tmp/brisk2d-effects.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        scratch = name;
-        PlatformSetWindowed(true);
-        PlatformSetWindowSize(480, 270);
-        ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
-        InitializeEffects();
-        ASSERT_EQ(EffectRuntimeStart(8000, CountingOpen, CountingSize), 0);
-        PlatformSetBackgroundColour(0, 0, 0, 0);
-        PlatformClear();
-    }
-    void TearDown() override {
-        ShutdownEffects();
-        PlatformEnd();
-        fs::remove_all(scratch);
-    }
-    std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(scratch + "/" + name, std::ios::binary) << text;
-        return scratch + "/" + name;
-    }
-    // An effect of one soft dot per particle that ends after the given frames.
-    std::string Lasting(int frames, int burst = 20, const std::string& extra = "") {
-        std::ostringstream text;
-        text << "{\"duration\": " << frames / 60.0 << ", \"emitters\": [{\"burst\": " << burst
-             << ", \"lifetime\": 60, \"startSize\": 20" << extra << "}]}";
-        return Write("lasting" + std::to_string(frames) + "_" + std::to_string(burst) + "_" +
-                     std::to_string(extra.size()) + ".json", text.str());
-    }
-    int Add(float x, float y, int frames) {
-        int handle = PlayEffect(Lasting(frames), {x, y});
-        EXPECT_NE(handle, -1);
-        return handle;
-    }
-};
 
 TEST_F(RunningEffects, FirstAndLastFinishingTogetherKeepTheMiddleInOrder) {
     int first = Add(200, 300, 1);
@@ -260,6 +132,31 @@ TEST_F(RunningEffects, BadFilesGiveNoEffectAndOneLineNamingTheFault) {
     EXPECT_TRUE(effectCache.empty()) << "failed loads are tried again, not kept";
 }
 
+// An effect's image goes the way of every image: a damaged one is named once a run by the
+// platform, and while it is unchanged a retry is answered from the memo; fixed, it loads.
+TEST_F(RunningEffects, EffectImagesShareTheBadImageMemoAndItsWarning) {
+    // A PNG signature and a 4x4 header, then nothing a decoder can use.
+    std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0", 29);
+    Write("broken.png", header + std::string(40, 'x'));
+    std::string path = Write("uses_broken.json", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"image\": \"broken.png\"}]}");
+    const std::string image = scratch + "/broken.png";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayEffect(path, {960, 540}), -1);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(": cannot load " + image + ": "), std::string::npos) << said;
+    EXPECT_NE(said.find("effect " + path + ": image " + image + " cannot be decoded\n"), std::string::npos) << said;
+
+    int answered = PlatformKnownBadAnswers();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PlayEffect(path, {960, 540}), -1);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("cannot load"), std::string::npos) << "named once a run: " << said;
+    EXPECT_EQ(PlatformKnownBadAnswers(), answered + 1) << "the unchanged file is not decoded again";
+
+    WritePng(image, 4, 4, [](int) { return 0xFFFFFFFFu; });
+    EXPECT_NE(PlayEffect(path, {960, 540}), -1) << "the mended file loads";
+}
+
 // Sizes the callbacks report are checked before anything is read or allocated.
 TEST_F(RunningEffects, UnreadableAndHugeSizesAreRefusedBeforeReading) {
     std::string path = Lasting(10);
@@ -335,92 +232,37 @@ TEST_F(RunningEffects, LoopingAndRateFollowTheClock) {
     EXPECT_EQ(playingEffects.size(), 1u);
 }
 
-// One particle with no random range, at a known frame: where it is, its size, and its colour
-// and opacity halfway through both key lists, over black; an added one brightens what is below.
-TEST_F(RunningEffects, KnownParticleAtAKnownFrame) {
-    std::srand(1);
-    std::string known = Write("known.json",
-        "{\"duration\": 2, \"emitters\": [{\"burst\": 1, \"lifetime\": 1, \"speed\": 600, \"direction\": 0, "
-        "\"gravity\": 120, \"startSize\": 40, \"endSize\": 20, \"colour\": [\"#ff0000\", \"#0000ff\"], "
-        "\"alpha\": [1, 0]}]}");
-    ASSERT_NE(PlayEffect(known, {900, 500}), -1);
-    for (int frame = 0; frame < 30; ++frame) {
-        PlatformClear();
-        UpdateEffects();
-    }
-    // After 30 frames: x = 600 * 0.5, y = 120 * (1/60)^2 * (30 * 31 / 2); width 30; colour and
-    // opacity halfway: (128, 0, 128) at one half over black.
-    constexpr int x = 900 + 300, y = 500 + 16;
-    EXPECT_TRUE(Near(PixelAt(x, y), 0x400040));
-    EXPECT_TRUE(Near(PixelAt(x + 5, y - 5), 0x400040));
-    EXPECT_EQ(PixelAt(x + 18, y), 0u) << "beyond the half width of 15";
-    EXPECT_EQ(PixelAt(x, y - 18), 0u);
-    EXPECT_EQ(PixelAt(900, 500), 0u) << "nothing left at the start";
-
-    PlatformSetBackgroundColour(128, 128, 128, 0);
-    PlatformClear();
-    std::string added = Write("added.json", "{\"duration\": 1, \"emitters\": [{\"burst\": 1, \"lifetime\": 1, "
-                                            "\"blend\": \"add\", \"startSize\": 40, \"colour\": \"#404040\"}]}");
-    ASSERT_NE(PlayEffect(added, {400, 400}), -1);
-    UpdateEffects();
-    EXPECT_TRUE(Near(PixelAt(400, 400), 0xC0C0C0)) << "128 + 64 in every channel";
-}
-
-// A two-frame strip runs once over the life: its left cell first, then its right cell.
-TEST_F(RunningEffects, SpriteStripShowsItsCellsOverTheLife) {
-    WritePng(scratch + "/strip.png", 16, 4, [](int x) { return x < 8 ? 0xFFFF0000u : 0xFF00FF00u; });
-    std::string strip = Write("strip.json", "{\"duration\": 2, \"emitters\": [{\"burst\": 1, \"lifetime\": 1, "
-                                            "\"image\": \"strip.png\", \"frames\": 2, \"startSize\": 32}]}");
-    ASSERT_NE(PlayEffect(strip, {500, 500}), -1);
-    UpdateEffects();
-    EXPECT_TRUE(Near(PixelAt(500, 500), 0xFF0000));
-    EXPECT_TRUE(Near(PixelAt(500, 506), 0xFF0000));
-    EXPECT_EQ(PixelAt(500, 510), 0u) << "an 8x4 cell drawn 32 wide is 16 tall";
-    for (int frame = 0; frame < 35; ++frame) UpdateEffects();
-    EXPECT_TRUE(Near(PixelAt(500, 500), 0x00FF00));
-}
-
-// The same seed plays a sample effect to the same picture; another seed to another.
-TEST_F(RunningEffects, FixedSeedGivesTheSamePicture) {
-    auto pictureAfter = [](unsigned seed, int frames) {
-        playingEffects.clear();
-        EffectRuntimeEnd();
-        EffectRuntimeStart(8000, OpenEffectFile, GetEffectFileSize);
-        effectCache.clear();
-        std::srand(seed);
-        PlayEffect("data/effects/smash.json", {960, 540});
-        for (int frame = 0; frame < frames; ++frame) {
-            PlatformClear();
-            UpdateEffects();
-        }
-        return WholeBackBuffer();
-    };
-    std::vector<uint32_t> first = pictureAfter(1, 12);
-    int drawn = 0;
-    for (uint32_t pixel : first) drawn += (pixel & 0xFFFFFFu) != 0;
-    EXPECT_GT(drawn, 2000) << "sparks and shards cover some of the screen";
-    EXPECT_EQ(pictureAfter(1, 12), first);
-    EXPECT_NE(pictureAfter(2, 12), first);
-}
-
-// Each sample effect loads with its images, shows particles, and ends by its duration; every
-// image in the samples' directory is used by one of them.
+// Each sample effect loads with its images and shows particles; one that plays once ends by its
+// duration, a looping one once stopped and its particles have died. Every image in the samples'
+// directory is used by one of them.
 TEST_F(RunningEffects, SampleEffectsPlayAndEnd) {
     std::vector<std::string> samples;
     for (const auto& entry : fs::directory_iterator("data/effects"))
         if (entry.path().extension() == ".json") samples.push_back(entry.path().string());
     std::sort(samples.begin(), samples.end());
     ASSERT_EQ(samples, (std::vector<std::string>{"data/effects/confetti.json", "data/effects/dust.json",
-                                                 "data/effects/smash.json"}));
+                                                 "data/effects/fire.json", "data/effects/fountain.json",
+                                                 "data/effects/smash.json", "data/effects/trail.json"}));
+    const std::vector<std::string> looping = {"data/effects/fire.json", "data/effects/fountain.json", "data/effects/trail.json"};
     for (const std::string& sample : samples) {
-        ASSERT_NE(PlayEffect(sample, {960, 540}), -1) << sample;
+        int handle = PlayEffect(sample, {960, 540});
+        ASSERT_NE(handle, -1) << sample;
+        bool loops = std::find(looping.begin(), looping.end(), sample) != looping.end();
+        constexpr int framesBeforeStop = 120;
         int frames = 0, most = 0;
         for (; !playingEffects.empty() && frames < 600; ++frames) {
+            if (loops && frames == framesBeforeStop) {
+                EXPECT_TRUE(StopEffect(handle, true)) << sample;
+            }
             UpdateEffects();
             most = std::max(most, CountEffectParticles());
         }
         EXPECT_GT(most, 10) << sample;
         EXPECT_LT(frames, 600) << sample << " ends";
+        if (loops) {
+            EXPECT_GT(frames, framesBeforeStop) << sample << " plays until stopped";
+        }
+        EXPECT_EQ(CountEffectParticles(), 0) << sample;
     }
     for (const auto& entry : fs::directory_iterator("data/effects")) {
         if (entry.path().extension() != ".png") continue;
