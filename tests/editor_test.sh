@@ -2,8 +2,8 @@
 # The effect editor as a person uses it, in a real X server: its exit codes for files that load
 # and files that do not, a save through its own save path (Ctrl+S) that loads back and saves
 # again to the same bytes, an emitter added with the mouse and taken back with Ctrl+Z, and a
-# change made to the file on disk taken in while it runs. Every wait is for a state: the window,
-# the working copy the editor plays, a file's new contents, the process's end.
+# change made to the file on disk taken in while it runs. Every wait is for a state: the window's
+# title (which says whether there are unsaved changes), a file's new contents, the process's end.
 #   tests/editor_test.sh path/to/brisk2d-effects
 set -u
 editor=$(realpath "$1")
@@ -41,8 +41,6 @@ emittersAre() { test "$(emitters "$1")" = "$2"; }
 newerThan() { test "$(stat -c %Y "$1")" -gt "$2"; }
 sameBytes() { cmp -s "$1" "$2"; }
 differs() { ! cmp -s "$1" "$2"; }
-exists() { [ -f "$1" ]; }
-contains() { grep -q "$2" "$1"; }
 # Holds a key with Control for a frame or so, like a person's Ctrl+key.
 pressWithControl() { xdotool keydown ctrl keydown "$1"; sleep 0.1; xdotool keyup "$1" keyup ctrl; sleep 0.1; }
 
@@ -70,17 +68,17 @@ StartEditor
 WaitForEnd
 check "no file named: exit code 2 (got $status)" test "$status" = 2
 
-# ---- a file that loads: the window, the working copy it plays, Escape ends it with 0 ---------
+# ---- a file that loads: its title says whether it has unsaved changes ------------------------
 StartEditor data/effects/smash.json
-copy=data/effects/.smash.json.editing
-WaitFor exists "$copy"
-check "the editor plays the file through its working copy" exists "$copy"
-window=$(WaitForWindow)
-check "the editor opens its window" test -n "$window"
+titled() { xdotool search --name "^smash.json$1 - brisk2D effect editor\$" >/dev/null 2>&1; }
+unchanged() { titled ""; }
+changed() { titled ", changed"; }
+WaitFor unchanged
+check "the editor opens its window, titled with the file" unchanged
 xdotool mousemove 1300 540
 cp data/effects/smash.json "$work/original.json"
 
-# Ctrl+S writes the file through the format's writer: it loads back (the editor's own check).
+# Ctrl+S writes the file through the format's writer.
 pressWithControl s
 WaitFor differs data/effects/smash.json "$work/original.json"
 check "Ctrl+S rewrites the file in the writer's form" differs data/effects/smash.json "$work/original.json"
@@ -89,33 +87,46 @@ check "... without keys at their defaults (direction [0, 360])" bash -c '! grep 
 cp data/effects/smash.json "$work/saved.json"
 
 # The Add button (under the emitter list) adds a fourth emitter; saved, then undone and saved.
-xdotool mousemove 24 311 click 1
+addEmitter() { xdotool mousemove 24 311 click 1 mousemove 1300 540; }
+addEmitter
+WaitFor changed
 pressWithControl s
 WaitFor emittersAre data/effects/smash.json 4
 check "Add then Ctrl+S saves four emitters" emittersAre data/effects/smash.json 4
-xdotool mousemove 1300 540
+WaitFor unchanged
 pressWithControl z
+WaitFor changed
 pressWithControl s
 WaitFor sameBytes data/effects/smash.json "$work/saved.json"
 check "Ctrl+Z then Ctrl+S saves the three again, byte for byte" sameBytes data/effects/smash.json "$work/saved.json"
 
-# A change written to the file by another program is taken in and played.
+# A change written by another program replaces an unsaved edit, which Ctrl+Z brings back.
+WaitFor unchanged
+addEmitter
+WaitFor changed
 sed 's/"duration": 1.2/"duration": 2.5/' "$work/saved.json" >data/effects/smash.json.new
 mv data/effects/smash.json.new data/effects/smash.json
-WaitFor contains "$copy" '"duration": 2.5'
-check "a change on disk reaches the stage" contains "$copy" '"duration": 2.5'
+cp data/effects/smash.json "$work/external.json"
+WaitFor unchanged
+check "a change on disk is taken in" unchanged
+pressWithControl z
+WaitFor changed
+pressWithControl s
+WaitFor emittersAre data/effects/smash.json 4
+check "... and Ctrl+Z brings back the edit it replaced" grep -q '"duration": 1.2' data/effects/smash.json
+WaitFor unchanged
 
-# Escape with nothing unsaved ends the editor at once, with 0, and its working copy removed.
+# Escape with nothing unsaved ends the editor at once, with 0.
 press Escape
 WaitForEnd
 check "Escape ends the editor with exit code 0 (got $status)" test "$status" = 0
-check "... and removes its working copy" bash -c "! test -e $copy"
+check "... leaving no file of its own beside the effect" \
+    test "$(ls -A data/effects | grep -v -x -e bad.json -e smash.json)" = "$(ls -A "$repo/data/effects" | grep -v -x smash.json)"
 
 # ---- the saved file opened again and saved again: the same bytes ----------------------------
 cp data/effects/smash.json "$work/first.json"
 StartEditor data/effects/smash.json
-WaitFor exists "$copy"
-WaitForWindow >/dev/null
+WaitFor unchanged
 xdotool mousemove 1300 540
 touch -d '2000-01-01' data/effects/smash.json
 pressWithControl s

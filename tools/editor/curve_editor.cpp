@@ -8,8 +8,9 @@
 #include <cmath>
 #include <map>
 #include <imgui.h>
+#include "effects/curves.h"
 
-struct CurveKey {
+struct EditedKey {
     float at;                                   // 0..1 of the life
     json value;                                 // a number, or "#RRGGBB"
     std::string ease;                           // of the stretch to the next key
@@ -18,8 +19,8 @@ struct CurveKey {
 static std::map<std::string, int> pickedKeys;   // per editor id: the key whose fields show
 
 // The keys a curve value holds; bare keys spread evenly from birth to death.
-static std::vector<CurveKey> KeysOf(const json& value) {
-    std::vector<CurveKey> keys;
+static std::vector<EditedKey> KeysOf(const json& value) {
+    std::vector<EditedKey> keys;
     json list = value.is_array() ? value : json::array({value});
     for (size_t i = 0; i < list.size(); ++i) {
         float even = list.size() == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(list.size() - 1);
@@ -32,7 +33,7 @@ static std::vector<CurveKey> KeysOf(const json& value) {
 }
 
 // The shortest form that means the same keys.
-static json ValueOf(const std::vector<CurveKey>& keys) {
+static json ValueOf(const std::vector<EditedKey>& keys) {
     constexpr float evenTolerance = 1e-4f;
     bool bare = true;
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -41,7 +42,7 @@ static json ValueOf(const std::vector<CurveKey>& keys) {
     }
     if (bare && keys.size() == 1) return keys[0].value;
     json list = json::array();
-    for (const CurveKey& key : keys) {
+    for (const EditedKey& key : keys) {
         if (bare) {
             list.push_back(key.value);
             continue;
@@ -53,17 +54,16 @@ static json ValueOf(const std::vector<CurveKey>& keys) {
     return list;
 }
 
-// How far along a stretch the value is at share t of it, for the plot.
+// How far along a stretch the value is at share t of it: the runtime's own easing, by name.
 static float Eased(const std::string& ease, float t) {
-    if (ease == "in") return t * t;
-    if (ease == "out") return 1.0f - (1.0f - t) * (1.0f - t);
-    if (ease == "inOut") return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
-    if (ease == "step") return 0.0f;
-    return t;
+    EffectKey easings{"", EffectKeyPlace::Emitter, EffectKeyKind::Choice, 0, 0, "", effectEasings, ""};
+    std::vector<std::string> words = EffectKeyChoices(easings);
+    size_t index = std::find(words.begin(), words.end(), ease) - words.begin();
+    return index < words.size() ? Eased(static_cast<EffectEase>(index), t) : t;
 }
 
 // Where between which two keys a moment of the life falls.
-static void Between(const std::vector<CurveKey>& keys, float at, size_t* from, float* share) {
+static void Between(const std::vector<EditedKey>& keys, float at, size_t* from, float* share) {
     *from = 0;
     *share = 0.0f;
     if (at <= keys.front().at) return;
@@ -77,7 +77,7 @@ static void Between(const std::vector<CurveKey>& keys, float at, size_t* from, f
     *from = keys.size() - 1;
 }
 
-static float NumberAt(const std::vector<CurveKey>& keys, float at) {
+static float NumberAt(const std::vector<EditedKey>& keys, float at) {
     size_t from;
     float share;
     Between(keys, at, &from, &share);
@@ -87,7 +87,7 @@ static float NumberAt(const std::vector<CurveKey>& keys, float at) {
     return a + (b - a) * share;
 }
 
-static void ColourAt(const std::vector<CurveKey>& keys, float at, float rgb[3]) {
+static void ColourAt(const std::vector<EditedKey>& keys, float at, float rgb[3]) {
     size_t from;
     float share;
     Between(keys, at, &from, &share);
@@ -98,17 +98,17 @@ static void ColourAt(const std::vector<CurveKey>& keys, float at, float rgb[3]) 
 }
 
 // Keeps the keys in time order and the picked one picked.
-static void SortKeys(std::vector<CurveKey>& keys, int* picked) {
+static void SortKeys(std::vector<EditedKey>& keys, int* picked) {
     float pickedAt = *picked >= 0 ? keys[*picked].at : -1.0f;
-    std::stable_sort(keys.begin(), keys.end(), [](const CurveKey& a, const CurveKey& b) { return a.at < b.at; });
+    std::stable_sort(keys.begin(), keys.end(), [](const EditedKey& a, const EditedKey& b) { return a.at < b.at; });
     for (size_t i = 0; i < keys.size() && *picked >= 0; ++i)
         if (keys[i].at == pickedAt) *picked = static_cast<int>(i);
 }
 
 // The picked key's time and easing (and value, through the caller's field) under the curve.
-static bool KeyFields(std::vector<CurveKey>& keys, int* picked) {
+static bool KeyFields(std::vector<EditedKey>& keys, int* picked) {
     if (*picked < 0 || *picked >= static_cast<int>(keys.size())) return false;
-    CurveKey& key = keys[*picked];
+    EditedKey& key = keys[*picked];
     bool changed = false;
     ImGui::SetNextItemWidth(120.0f * ImGui::GetIO().FontGlobalScale);
     if (ImGui::SliderFloat("at##key", &key.at, 0.0f, 1.0f, "%.3f")) changed = true;
@@ -126,10 +126,10 @@ static bool KeyFields(std::vector<CurveKey>& keys, int* picked) {
 
 bool CurveEditor(const char* id, json& value, const EffectKey& key) {
     constexpr int mostKeys = 16, samples = 64;
-    std::vector<CurveKey> keys = KeysOf(value);
+    std::vector<EditedKey> keys = KeysOf(value);
     int& picked = pickedKeys.try_emplace(id, -1).first->second;
     float biggest = 0.0f;
-    for (const CurveKey& k : keys) biggest = std::max(biggest, k.value.is_number() ? k.value.get<float>() : 0.0f);
+    for (const EditedKey& k : keys) biggest = std::max(biggest, k.value.is_number() ? k.value.get<float>() : 0.0f);
     float low = static_cast<float>(key.low);
     float high = std::min(static_cast<float>(key.high), std::max(key.high <= 1.0 ? 1.0f : 2.0f, biggest * 1.25f));
     float scale = ImGui::GetIO().FontGlobalScale;
@@ -192,7 +192,7 @@ bool CurveEditor(const char* id, json& value, const EffectKey& key) {
 
 bool ColourCurveEditor(const char* id, json& value) {
     constexpr int mostKeys = 16, samples = 48;
-    std::vector<CurveKey> keys = KeysOf(value);
+    std::vector<EditedKey> keys = KeysOf(value);
     int& picked = pickedKeys.try_emplace(id, -1).first->second;
     float scale = ImGui::GetIO().FontGlobalScale;
     ImVec2 size(ImGui::GetContentRegionAvail().x - 40.0f * scale, 34.0f * scale);

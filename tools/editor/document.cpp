@@ -1,6 +1,6 @@
 // document.cpp - the effect file being edited: its JSON, the undo history (a snapshot of the JSON
 // per finished edit), saving through the format's writer, the file followed on disk, and the
-// working copy the stage plays (beside the file, so that image paths mean the same).
+// check that gives the stage the definition to play.
 #include "tools/editor/editor.h"
 #include <cstdio>
 #include <filesystem>
@@ -165,21 +165,7 @@ bool TakeInFileChange() {
     return true;
 }
 
-std::string WorkingCopyPath() {
-    std::filesystem::path path(documentPath);
-    return (path.parent_path() / ("." + path.filename().string() + ".editing")).string();
-}
-
-bool WriteWorkingCopy() {
-    std::string text = editedEffect.dump(2);
-    EffectDefinition definition;
+bool CheckDocument(EffectDefinition* definition) {
     documentFault.clear();
-    if (!Check(text, &definition, &documentFault)) return false;
-    if (!WriteWholeFile(WorkingCopyPath(), text)) {
-        documentFault = "cannot write " + WorkingCopyPath();
-        return false;
-    }
-    return true;
+    return Check(editedEffect.dump(), definition, &documentFault);
 }
-
-void RemoveWorkingCopy() { std::remove(OnDisk(WorkingCopyPath()).c_str()); }

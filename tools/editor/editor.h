@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#include "effects/format.h"
 #include "effects/keys.h"
 
 using nlohmann::json;
@@ -25,9 +26,7 @@ bool CanRedo();
 bool IsDocumentModified();                  // differs from the file as last read or saved
 bool SaveDocument();                        // through the format's writer; false (documentFault says why) if not
 bool TakeInFileChange();                    // the file changed on disk (not by our save) and was read: true
-std::string WorkingCopyPath();              // the file the stage plays: the document as it is now
-bool WriteWorkingCopy();                    // false when the document cannot be played (documentFault)
-void RemoveWorkingCopy();                   // at the end
+bool CheckDocument(EffectDefinition* definition); // the document as the stage plays it; false: documentFault says why
 std::string DocumentText(const json& effect); // the file text the writer gives for an effect; "" when invalid
 
 // ---- emitter list edits (emitter_list.cpp), on an effect's JSON --------------------------------
@@ -42,7 +41,7 @@ json DefaultOf(const EffectKey& key);       // the key's value when absent; null
 // ---- the stage (stage.cpp) -------------------------------------------------------------------
 extern bool stagePaused;
 extern int stageStepsWanted;                // frames to advance while paused
-extern float stageTimeScale;                // frames of effect time per shown frame: 0.25 is slow motion
+extern float stageTimeScale;                // effect seconds per second shown: 0.25 is slow motion
 extern bool stageCircling;                  // the effect runs round a circle (for trails)
 extern float backgroundColour[3];           // 0..1
 extern std::string backgroundImage;         // a data/ path, or "" for the colour alone

@@ -2,6 +2,7 @@
 // ImGui from the pump, the interface is built each frame and drawn by the present in window
 // pixels, over the 1920x1080 picture scaled into the window. Also the editor's keys.
 #include "tools/editor/editor.h"
+#include <filesystem>
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 #include <backends/imgui_impl_sdlrenderer.h>
@@ -108,6 +109,16 @@ static void DragOnStage() {
                 (mouse.y - (outputHeight - 1080.0f * scale) / 2.0f) / scale);
 }
 
+// "fire.json - brisk2D effect editor", with ", changed" after the name while unsaved.
+static void ShowTitle() {
+    static std::string shown;
+    std::string name = std::filesystem::path(documentPath).filename().string();
+    std::string title = name + (IsDocumentModified() ? ", changed" : "") + " - brisk2D effect editor";
+    if (title == shown) return;
+    SDL_SetWindowTitle(ToolWindow(), title.c_str());
+    shown = title;
+}
+
 void BuildGui() {
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -119,4 +130,5 @@ void BuildGui() {
     DrawStagePanel();
     DrawQuitQuestion();
     ImGui::Render();
+    ShowTitle();
 }

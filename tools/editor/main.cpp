@@ -57,7 +57,6 @@ int main(int argc, char** argv) {
         PlayOnStage();
         RunEditor();
         EndGui();
-        RemoveWorkingCopy();
     }
     ShutdownFramework();
     return status;

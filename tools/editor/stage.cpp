@@ -1,6 +1,7 @@
 // stage.cpp - where the document plays: a background of a colour or an image of data/, the effect
 // at a point (dragged with the mouse, or running round a circle to show trails), its own clock
-// (pause, single steps, slow motion), a replay a moment after it ends, and the frame-time record.
+// (pause, single steps, slow motion: the instance's time scale), a replay a moment after it ends,
+// and the frame-time record. It plays the document from memory, never from a file of its own.
 #include "tools/editor/editor.h"
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,8 @@ bool stagePlayFailed = false;
 
 static Vector2 stagePlace = {960.0f, 540.0f};       // where the effect plays, or the circle's centre
 static float circleTurn = 0.0f;                     // radians round the circle
-static float clockShare = 0.0f;                     // effect frames owed to the clock, below one
-static int idleFrames = 0;                          // effect frames since the last effect ended
+static float idleFrames = 0.0f;                     // effect frames since the last effect ended
+static int loadedEffect = -1;                       // the runtime's copy of the document as last played
 static std::vector<float> frameTimes, workTimes;
 
 // Whatever plays is gone at once, looping or not.
@@ -30,13 +31,19 @@ static void StopEverything() {
     playingEffects.clear();
 }
 
+// The document as it is now, loaded from memory (its images relative to the file) and played.
 void PlayOnStage() {
     StopEverything();
-    idleFrames = 0;
-    stagePlayFailed = !WriteWorkingCopy();
-    if (stagePlayFailed) return;
-    ForgetEffect(WorkingCopyPath());
-    stagePlayFailed = PlayEffect(WorkingCopyPath(), stagePlace) == -1;
+    idleFrames = 0.0f;
+    EffectDefinition definition;
+    stagePlayFailed = true;
+    if (!CheckDocument(&definition)) return;
+    if (loadedEffect != -1) EffectRelease(loadedEffect);
+    loadedEffect = EffectLoadDefinition(documentPath.c_str(), definition);
+    int handle = loadedEffect == -1 ? -1 : EffectPlay(loadedEffect, stagePlace.x, stagePlace.y);
+    if (handle == -1) return;
+    playingEffects.push_back({handle, stagePlace});
+    stagePlayFailed = false;
 }
 
 void MoveStageTo(float x, float y) { stagePlace = {x, y}; }
@@ -58,37 +65,28 @@ static void DrawBackgroundImage() {
                   {width / 2.0f, height / 2.0f}, {scale, scale}, 0.0f);
 }
 
-// One frame of effect time: the circle turns with it, so slow motion slows the trail too.
-static void AdvanceOneFrame() {
-    constexpr float circleTurnsPerFrame = 2.0f * 3.14159265f / 180.0f;   // once round in three seconds
-    if (stageCircling) circleTurn += circleTurnsPerFrame;
-    EffectRuntimeUpdate();
-    ++idleFrames;
-}
-
-// How many effect frames this shown frame advances: the steps asked for while paused, else the
-// time scale's share (a quarter is one frame in four).
-static int FramesToAdvance() {
-    constexpr int mostFramesPerFrame = 8;
-    if (stagePaused) {
-        int steps = stageStepsWanted;
-        stageStepsWanted = 0;
-        return steps;
-    }
-    clockShare += stageTimeScale;
-    int frames = std::min(static_cast<int>(clockShare), mostFramesPerFrame);
-    clockShare -= static_cast<float>(static_cast<int>(clockShare));
-    return frames;
+// How much effect time this frame holds, in frames: none while paused but for a step asked
+// for, else the time scale's share.
+static float FrameShare() {
+    if (!stagePaused) return stageTimeScale;
+    if (stageStepsWanted == 0) return 0.0f;
+    --stageStepsWanted;
+    return 1.0f;
 }
 
 void RunStageFrame() {
-    constexpr int idleFramesBeforeReplay = 45;
+    constexpr float idleFramesBeforeReplay = 45.0f;
+    constexpr float circleTurnPerFrame = 2.0f * 3.14159265f / 180.0f;   // once round in three seconds
     PlatformSetBackgroundColour(static_cast<int>(backgroundColour[0] * 255.0f + 0.5f),
                                 static_cast<int>(backgroundColour[1] * 255.0f + 0.5f),
                                 static_cast<int>(backgroundColour[2] * 255.0f + 0.5f), 255);
     PlatformClear();
     if (!backgroundImage.empty()) DrawBackgroundImage();
-    for (int frames = FramesToAdvance(); frames > 0; --frames) AdvanceOneFrame();
+    float share = FrameShare();
+    for (const PlayingEffect& entry : playingEffects) EffectSetTimeScale(entry.handle, share);
+    if (stageCircling) circleTurn += circleTurnPerFrame * share;     // slow motion slows the trail too
+    EffectRuntimeUpdate();
+    idleFrames += share;
     for (auto entry = playingEffects.begin(); entry != playingEffects.end();) {
         if (EffectIsPlaying(entry->handle) != 0) {
             entry = playingEffects.erase(entry);
@@ -101,7 +99,7 @@ void RunStageFrame() {
         EffectEndDraw();
         ++entry;
     }
-    if (!playingEffects.empty()) idleFrames = 0;
+    if (!playingEffects.empty()) idleFrames = 0.0f;
     if (playingEffects.empty() && !stagePlayFailed && idleFrames >= idleFramesBeforeReplay) PlayOnStage();
 }
 
