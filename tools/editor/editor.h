@@ -60,6 +60,7 @@ const std::vector<float>& WorkTimes();      // the same frames' work before the 
 bool StartGui();                            // after the framework has started
 void EndGui();
 void BuildGui();                            // one ImGui frame; drawn by the next present
+std::string RendererName();                 // SDL's name for the renderer the picture is drawn with
 bool GuiWantsKeyboard();
 bool GuiWantsMouse();
 extern bool quitRequested;                  // the editor's loop ends after this frame

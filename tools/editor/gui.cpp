@@ -3,6 +3,7 @@
 // pixels, over the 1920x1080 picture scaled into the window. Also the editor's keys.
 #include "tools/editor/editor.h"
 #include <filesystem>
+#include <vector>
 #include <imgui.h>
 #include <backends/imgui_impl_sdl.h>
 #include <backends/imgui_impl_sdlrenderer.h>
@@ -12,7 +13,13 @@ bool quitRequested = false;
 static bool guiRunning = false;
 static bool askBeforeQuit = false;                  // the unsaved-changes question is open
 
-static void SeeEvent(const SDL_Event& event) { ImGui_ImplSDL2_ProcessEvent(&event); }
+static std::vector<SDL_Keysym> keysPressed;        // since the last frame, from the events: a tap
+                                                    // shorter than a frame still counts
+
+static void SeeEvent(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) keysPressed.push_back(event.key.keysym);
+}
 
 static void DrawInterface() {
     if (guiRunning) ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
@@ -47,34 +54,41 @@ void EndGui() {
     guiRunning = false;
 }
 
+std::string RendererName() {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(ToolRenderer(), &info) == 0 ? info.name : "unknown";
+}
+
 bool GuiWantsKeyboard() { return ImGui::GetIO().WantCaptureKeyboard; }
 bool GuiWantsMouse() { return ImGui::GetIO().WantCaptureMouse; }
 
-static bool Pressed(SDL_Scancode key) { return ImGui::IsKeyPressed(key, false); }
+// Escape: the open question is cancelled, else the editor quits, asking first when unsaved.
+static void Escape() {
+    if (askBeforeQuit) askBeforeQuit = false;
+    else if (IsDocumentModified()) askBeforeQuit = true;
+    else quitRequested = true;
+}
+
+// One key pressed; control: with Ctrl (or Ctrl+Shift).
+static void HandleKey(SDL_Scancode key, bool control, bool shift) {
+    if (control && key == SDL_SCANCODE_S) SaveDocument();
+    if (control && ((key == SDL_SCANCODE_Z && shift) || key == SDL_SCANCODE_Y) && RedoEdit()) PlayOnStage();
+    if (control && key == SDL_SCANCODE_Z && !shift && UndoEdit()) PlayOnStage();
+    if (control) return;
+    if (key == SDL_SCANCODE_SPACE) PlayOnStage();
+    if (key == SDL_SCANCODE_P) stagePaused = !stagePaused;
+    if (key == SDL_SCANCODE_PERIOD || key == SDL_SCANCODE_RIGHT) stagePaused = true, ++stageStepsWanted;
+    if (key == SDL_SCANCODE_ESCAPE) Escape();
+}
 
 // The editor's keys, unless a text field has them: Ctrl+S save, Ctrl+Z undo, Ctrl+Y or
 // Ctrl+Shift+Z redo, Space play again, P pause, . or Right one frame, Escape quit.
 static void HandleKeys() {
-    ImGuiIO& io = ImGui::GetIO();
-    if (io.WantTextInput) return;
-    bool control = io.KeyCtrl;
-    if (control && Pressed(SDL_SCANCODE_S)) SaveDocument();
-    if (control && ((Pressed(SDL_SCANCODE_Z) && io.KeyShift) || Pressed(SDL_SCANCODE_Y))) {
-        if (RedoEdit()) PlayOnStage();
-    } else if (control && Pressed(SDL_SCANCODE_Z)) {
-        if (UndoEdit()) PlayOnStage();
-    }
-    if (control) return;
-    if (Pressed(SDL_SCANCODE_SPACE)) PlayOnStage();
-    if (Pressed(SDL_SCANCODE_P)) stagePaused = !stagePaused;
-    if (Pressed(SDL_SCANCODE_PERIOD) || Pressed(SDL_SCANCODE_RIGHT)) {
-        stagePaused = true;
-        ++stageStepsWanted;
-    }
-    if (Pressed(SDL_SCANCODE_ESCAPE)) {
-        if (IsDocumentModified()) askBeforeQuit = true;
-        else quitRequested = true;
-    }
+    std::vector<SDL_Keysym> keys;
+    keys.swap(keysPressed);
+    if (ImGui::GetIO().WantTextInput) return;
+    for (const SDL_Keysym& key : keys)
+        HandleKey(key.scancode, (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_SHIFT) != 0);
 }
 
 // Quitting with unsaved changes asks first.
@@ -84,16 +98,13 @@ static void DrawQuitQuestion() {
     ImGui::Text("%s has changes that are not saved.", documentPath.c_str());
     if (ImGui::Button("Save and quit")) {
         askBeforeQuit = false;
-        quitRequested = SaveDocument();
-        ImGui::CloseCurrentPopup();
+        quitRequested = SaveDocument();             // a refused save leaves the editor open, saying why
     }
     ImGui::SameLine();
     if (ImGui::Button("Quit without saving")) quitRequested = true;
     ImGui::SameLine();
-    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false)) {
-        askBeforeQuit = false;
-        ImGui::CloseCurrentPopup();
-    }
+    if (ImGui::Button("Cancel")) askBeforeQuit = false;
+    if (!askBeforeQuit) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 

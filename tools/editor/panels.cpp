@@ -123,9 +123,12 @@ static void FrameGraph() {
     const std::vector<float>& work = WorkTimes();
     std::string frameLabel = "frame " + std::to_string(median(frames)).substr(0, 5) + " ms";
     std::string workLabel = "work " + std::to_string(median(work)).substr(0, 5) + " ms";
+    constexpr float leastTop = 34.0f;                    // two frames at sixty a second
+    float top = leastTop;
+    for (float value : frames) top = std::max(top, value * 1.1f);
     ImVec2 graph(ImGui::GetContentRegionAvail().x, 60.0f * ImGui::GetIO().FontGlobalScale);
-    ImGui::PlotLines("##frames", frames.data(), static_cast<int>(frames.size()), 0, frameLabel.c_str(), 0.0f, 50.0f, graph);
-    ImGui::PlotLines("##work", work.data(), static_cast<int>(work.size()), 0, workLabel.c_str(), 0.0f, 50.0f, graph);
+    ImGui::PlotLines("##frames", frames.data(), static_cast<int>(frames.size()), 0, frameLabel.c_str(), 0.0f, top, graph);
+    ImGui::PlotLines("##work", work.data(), static_cast<int>(work.size()), 0, workLabel.c_str(), 0.0f, top, graph);
 }
 
 void DrawStagePanel() {
@@ -155,6 +158,8 @@ void DrawStagePanel() {
         ImGui::EndCombo();
     }
     ImGui::Text("particles %d   playing %d", StageParticleCount(), StagePlayingCount());
+    static const std::string renderer = RendererName();
+    ImGui::TextDisabled("frame times on the %s renderer, this panel's drawing included", renderer.c_str());
     FrameGraph();
     ImGui::End();
 }
