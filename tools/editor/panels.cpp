@@ -151,7 +151,7 @@ void DrawStagePanel() {
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("drag on the stage to move the effect");
     ImGui::ColorEdit3("background", backgroundColour);
     static std::vector<std::string> images = DataImages();
-    if (ImGui::BeginCombo("image", backgroundImage.empty() ? "(colour only)" : backgroundImage.c_str())) {
+    if (ImGui::BeginCombo("image", backgroundImage.empty() ? "(colour only)" : backgroundImage.c_str(), ImGuiComboFlags_HeightLargest)) {
         if (ImGui::Selectable("(colour only)", backgroundImage.empty())) backgroundImage.clear();
         for (const std::string& image : images)
             if (ImGui::Selectable(image.c_str(), image == backgroundImage)) backgroundImage = image;

@@ -19,7 +19,7 @@ float backgroundColour[3] = {0.18f, 0.18f, 0.2f};
 std::string backgroundImage;
 bool stagePlayFailed = false;
 
-static Vector2 stagePlace = {960.0f, 540.0f};       // where the effect plays, or the circle's centre
+static Vector2 stagePlace = {1300.0f, 640.0f};      // where the effect plays, or the circle's centre: clear of the panels
 static float circleTurn = 0.0f;                     // radians round the circle
 static float idleFrames = 0.0f;                     // effect frames since the last effect ended
 static int loadedEffect = -1;                       // the runtime's copy of the document as last played
@@ -50,7 +50,7 @@ void MoveStageTo(float x, float y) { stagePlace = {x, y}; }
 
 // Where the effect is now: the place, or a point of the circle round it.
 static Vector2 EffectPlace() {
-    constexpr float circleRadius = 300.0f;
+    constexpr float circleRadius = 250.0f;
     if (!stageCircling) return stagePlace;
     return {stagePlace.x + circleRadius * std::cos(circleTurn), stagePlace.y + circleRadius * std::sin(circleTurn)};
 }
