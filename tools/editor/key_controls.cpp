@@ -60,7 +60,7 @@ static bool RangeField(const EffectKey& key, json& value) {
 }
 
 // "#RRGGBB" to 0..1 channels, and back.
-static void ColourOf(const json& value, float rgb[3]) {
+void ColourFromText(const json& value, float rgb[3]) {
     unsigned red = 255, green = 255, blue = 255;
     if (value.is_string()) std::sscanf(value.get<std::string>().c_str(), "#%02x%02x%02x", &red, &green, &blue);
     rgb[0] = red / 255.0f;
@@ -75,15 +75,13 @@ std::string ColourText(const float rgb[3]) {
     return text;
 }
 
-void ColourFromText(const json& value, float rgb[3]) { ColourOf(value, rgb); }
-
 // One colour, or a list of them: a swatch each, + adds one, right-click on a swatch removes it.
 static bool ColoursField(const EffectKey& key, json& value) {
     json list = value.is_array() ? value : json::array({value});
     bool changed = false;
     for (size_t i = 0; i < list.size(); ++i) {
         float rgb[3];
-        ColourOf(list[i], rgb);
+        ColourFromText(list[i], rgb);
         ImGui::PushID(static_cast<int>(i));
         if (i > 0) ImGui::SameLine();
         if (ImGui::ColorEdit3("##colour", rgb, ImGuiColorEditFlags_NoInputs)) list[i] = ColourText(rgb), changed = true;
