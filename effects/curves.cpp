@@ -2,6 +2,7 @@
 // walk from the front finds the stretch t falls in as fast as anything cleverer.
 #include "effects/curves.h"
 
+// In and out are quadratic: cheap, and as much shaping as a particle's life shows.
 float Eased(EffectEase ease, float share) {
     switch (ease) {
     case EffectEase::In: return share * share;
@@ -28,6 +29,7 @@ static size_t Stretch(const std::vector<Key>& keys, float t, float* share) {
     return index;
 }
 
+// A single key is held; more are blended along the stretch t falls in.
 float CurveAt(const std::vector<CurveKey>& keys, float t, float whenEmpty) {
     if (keys.empty()) return whenEmpty;
     if (keys.size() == 1) return keys[0].value;
@@ -37,6 +39,7 @@ float CurveAt(const std::vector<CurveKey>& keys, float t, float whenEmpty) {
     return keys[index].value + (keys[index + 1].value - keys[index].value) * share;
 }
 
+// As CurveAt, channel by channel.
 EffectColour ColourAt(const std::vector<ColourKey>& keys, float t) {
     if (keys.size() == 1) return keys[0].value;
     float share;

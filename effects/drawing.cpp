@@ -15,6 +15,7 @@ constexpr float backBufferWidth = 1920.0f;  // the platform's back buffer, which
 constexpr float backBufferHeight = 1080.0f;
 std::vector<QuadVertex> corners;            // reused by every batch
 
+// A 0..1 value as a colour byte, clamped: tints and brightness may carry it past 1.
 uint8_t Channel(float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 // The colour turned round the colour wheel by degrees, keeping its saturation and value (so

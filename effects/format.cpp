@@ -19,26 +19,31 @@ struct FormatFault {
 
 [[noreturn]] void Fail(const std::string& what) { throw FormatFault{what}; }
 
+// A number as a fault line shows it.
 std::string Shown(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
 
+// What a value is, in the words of a fault line.
 const char* TypeName(const json& value) {
     return value.is_number() ? "a number" : value.is_string() ? "a string" : value.is_boolean() ? "true/false"
          : value.is_array() ? "a list" : value.is_object() ? "an object" : "null";
 }
 
+// The fault of an unknown key, with the nearest known one when there is one.
 std::string UnknownKey(const std::string& key, const std::string& nearest) {
     return "unknown key '" + key + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)");
 }
 
+// Fails on the first key the table does not know at that place.
 void RefuseUnknownKeys(const json& object, EffectKeyPlace place, const std::string& where) {
     for (const auto& [key, value] : object.items())
         if (FindEffectKey(place, key) == nullptr) Fail(where + UnknownKey(key, ClosestEffectKey(place, key)));
 }
 
+// A finite number within [low, high].
 float Number(const json& value, const std::string& name, double low, double high) {
     if (!value.is_number()) Fail(name + " should be a number, not " + TypeName(value));
     double number = value.get<double>();
@@ -47,6 +52,7 @@ float Number(const json& value, const std::string& name, double low, double high
     return static_cast<float>(number);
 }
 
+// A whole number within [low, high]; a double, so that a seed's full 32 bits fit.
 double Whole(const json& value, const std::string& name, double low, double high) {
     if (!value.is_number()) Fail(name + " should be a number, not " + TypeName(value));
     double number = value.get<double>();
@@ -56,6 +62,7 @@ double Whole(const json& value, const std::string& name, double low, double high
     return number;
 }
 
+// true or false.
 bool Flag(const json& value, const std::string& name) {
     if (!value.is_boolean()) Fail(name + " should be true or false, not " + std::string(TypeName(value)));
     return value.get<bool>();
@@ -142,6 +149,7 @@ std::vector<Key> Curve(const json& value, const std::string& name, ReadValue rea
     return keys;
 }
 
+// A curve of numbers within the key's range.
 std::vector<CurveKey> NumberCurve(const json& value, const std::string& name, const EffectKey& key) {
     return Curve<CurveKey>(value, name, [&](const json& item, const std::string& named) {
         return Number(item, named, key.low, key.high);
@@ -155,6 +163,7 @@ std::vector<CurveKey> FactorCurve(const json& value, const std::string& name, co
     return keys;
 }
 
+// A curve of "#RRGGBB" colours.
 std::vector<ColourKey> ColourCurve(const json& value, const std::string& name) {
     return Curve<ColourKey>(value, name, [](const json& item, const std::string& named) { return Colour(item, named); });
 }
@@ -210,6 +219,7 @@ void EmitterKey(const std::string& name, const json& value, const EffectKey& key
     else if (name == "onDeath") emitter.onDeath = static_cast<int>(Whole(value, named, key.low, key.high)) - 1;
 }
 
+// One emitter object; where is its "emitter N: " prefix for fault lines.
 EmitterDefinition Emitter(const json& object, const std::string& where, float duration) {
     if (!object.is_object()) Fail(where + "should be an object, not " + TypeName(object));
     RefuseUnknownKeys(object, EffectKeyPlace::Emitter, where);
@@ -248,6 +258,7 @@ void CheckSubEmitters(const EffectDefinition& effect) {
     }
 }
 
+// The file's top-level object, its emitters, and their sub-emitter links.
 EffectDefinition Effect(const json& root) {
     if (!root.is_object()) Fail("the file should hold one JSON object, not " + std::string(TypeName(root)));
     RefuseUnknownKeys(root, EffectKeyPlace::Effect, "");
@@ -290,6 +301,7 @@ std::string SyntaxFault(const std::string& message) {
 
 }  // namespace
 
+// Faults are thrown inside and caught here, into one line.
 bool ParseEffectDefinition(const char* bytes, size_t size, EffectDefinition* definition, std::string* fault) {
     if (size == 0) {
         *fault = "the file is empty";
@@ -307,6 +319,7 @@ bool ParseEffectDefinition(const char* bytes, size_t size, EffectDefinition* def
     return false;
 }
 
+// Named by any emitter's onBirth or onDeath.
 bool IsSubEmitter(const EffectDefinition& definition, int emitter) {
     for (const EmitterDefinition& other : definition.emitters)
         if (other.onBirth == emitter || other.onDeath == emitter) return true;

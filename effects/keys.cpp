@@ -56,6 +56,7 @@ const std::vector<EffectKey> effectKeys = {
     {"onDeath", Place::Emitter, Kind::EmitterNumber, 1, 16, "", "", "number of another emitter that bursts where each particle dies"},
 };
 
+// A walk of the table: some forty keys, looked up once per key of a file.
 const EffectKey* FindEffectKey(EffectKeyPlace place, const std::string& name) {
     for (const EffectKey& key : effectKeys)
         if (key.place == place && name == key.name) return &key;
@@ -95,6 +96,7 @@ std::string ClosestEffectKey(EffectKeyPlace place, const std::string& name) {
     return best;
 }
 
+// The '|'-separated words of the key's choices.
 std::vector<std::string> EffectKeyChoices(const EffectKey& key) {
     std::vector<std::string> words;
     std::string text = key.choices;

@@ -42,6 +42,7 @@ bool ReadThroughCallbacks(const std::string& path, int64_t mostBytes, EffectOpen
     return true;
 }
 
+// A PNG header's 32-bit big-endian number.
 uint32_t BigEndian32(const char* bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
     return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];

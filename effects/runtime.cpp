@@ -53,6 +53,7 @@ void ForgetEverything() {
     liveParticles = 0;
 }
 
+// The live instance of a handle; null when it has ended or the runtime is not running.
 PlayingInstance* FindInstance(int effect) {
     auto found = instances.find(effect);
     return !runtime.running || found == instances.end() ? nullptr : &found->second;
@@ -73,12 +74,15 @@ int EffectRuntimeStart(int capacity, EffectOpenCallback openFile, EffectSizeCall
     return 0;
 }
 
+// Settings kept for the host; a mode change keeps the renderer, and with it the images.
 void EffectSetResetOnModeChange(bool enabled) { runtime.resetOnModeChange = enabled; }
 // Images live with the kit, which survives a lost device; nothing to rebuild.
 void EffectRegisterDeviceLossHandlers() { runtime.deviceLossHandlers = true; }
+// Particles lie flat at one depth, so depth settings change nothing; they are kept as given.
 void EffectSetDepthTest(bool enabled) { runtime.depthTest = enabled; }
 void EffectSetDepthWrite(bool enabled) { runtime.depthWrite = enabled; }
 
+// The screen that positions are given in, mapped onto the back buffer.
 void EffectSet2DScreen(int width, int height) {
     if (width <= 0 || height <= 0) return;
     runtime.screenWidth = width;
@@ -96,6 +100,7 @@ static int Keep(const char* path, const std::shared_ptr<const LoadedEffect>& eff
     return handle;
 }
 
+// Reads an effect file and its images through the callbacks.
 int EffectLoad(const char* path) {
     std::string fault = "the effect runtime is not running";
     if (!runtime.running) return Keep(path, nullptr, fault);
@@ -149,10 +154,13 @@ int EffectPlay(int effect, float x, float y) {
     return handle;
 }
 
+// Particles alive in every instance together.
 int EffectLiveParticleCount() { return liveParticles; }
 
+// 0 while the instance exists; -1 once it has ended, and for every handle when not running.
 int EffectIsPlaying(int effect) { return FindInstance(effect) != nullptr ? 0 : -1; }
 
+// Where the instance is drawn; its next births happen there.
 int EffectSetPosition(int effect, float x, float y, float depth) {
     PlayingInstance* instance = FindInstance(effect);
     if (instance == nullptr) return -1;
@@ -169,6 +177,7 @@ int EffectBeginDraw() {
     return 0;
 }
 
+// One instance's particles, emitter by emitter, over what is drawn already.
 int EffectDrawOne(int effect) {
     PlayingInstance* instance = FindInstance(effect);
     if (instance == nullptr) return -1;
@@ -179,6 +188,7 @@ int EffectDrawOne(int effect) {
 // The quad call leaves the platform's held settings as they were: nothing to put back.
 int EffectEndDraw() { return runtime.running ? 0 : -1; }
 
+// Releases every instance and effect, with the effects' images.
 int EffectRuntimeEnd() {
     ForgetEverything();
     runtime.running = false;
@@ -201,6 +211,7 @@ int EffectStop(int effect, bool letFinish) {
     return 0;
 }
 
+// A paused instance is drawn as it is and neither ages nor gives birth.
 int EffectPause(int effect) {
     PlayingInstance* instance = FindInstance(effect);
     if (instance == nullptr) return -1;
@@ -208,6 +219,7 @@ int EffectPause(int effect) {
     return 0;
 }
 
+// Goes on from where it was paused.
 int EffectResume(int effect) {
     PlayingInstance* instance = FindInstance(effect);
     if (instance == nullptr) return -1;
@@ -215,6 +227,7 @@ int EffectResume(int effect) {
     return 0;
 }
 
+// A scale below 0 is taken as 0: nothing is drawn.
 int EffectSetScale(int effect, float scale) {
     PlayingInstance* instance = FindInstance(effect);
     if (instance == nullptr) return -1;
@@ -222,6 +235,7 @@ int EffectSetScale(int effect, float scale) {
     return 0;
 }
 
+// Each channel is clamped to 0..1.
 int EffectSetTint(int effect, float red, float green, float blue, float alpha) {
     PlayingInstance* instance = FindInstance(effect);
     if (instance == nullptr) return -1;
@@ -232,6 +246,7 @@ int EffectSetTint(int effect, float red, float green, float blue, float alpha) {
     return 0;
 }
 
+// The instance's own clock speed, on top of its file's timeScale.
 int EffectSetTimeScale(int effect, float scale) {
     PlayingInstance* instance = FindInstance(effect);
     if (instance == nullptr) return -1;
@@ -239,6 +254,7 @@ int EffectSetTimeScale(int effect, float scale) {
     return 0;
 }
 
+// The instance's live particles; -1 when it has ended.
 int EffectParticleCount(int effect) {
     PlayingInstance* instance = FindInstance(effect);
     return instance == nullptr ? -1 : static_cast<int>(instance->simulation.particles.size());

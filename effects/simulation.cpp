@@ -32,6 +32,7 @@ float Share(EffectInstance& instance) {
     return static_cast<float>(NextSeeded(instance) >> 8) / static_cast<float>(1u << 24);
 }
 
+// An even draw from the range.
 float Draw(EffectInstance& instance, const EffectRange& range) {
     return range.low + (range.high - range.low) * Share(instance);
 }
@@ -42,6 +43,7 @@ int Pick(EffectInstance& instance, size_t count) {
     return static_cast<int>(drawn % count);
 }
 
+// A range other than 0: only then is a number drawn for it, so older files draw as before.
 bool InUse(const EffectRange& range) { return range.low != 0.0f || range.high != 0.0f; }
 
 // A birth place on the emitter's shape, from its centre, before the shape's turn.
@@ -223,6 +225,7 @@ void Step(EffectInstance& instance, double step) {
 
 }  // namespace
 
+// Warm-up steps are effect time: the file's time scale does not stretch them.
 void StartInstance(EffectInstance* instance, const EffectDefinition* definition, float x, float y) {
     *instance = {definition, x, y, x, y, 0.0, false, false, definition->seed, {}, {}, {}};
     size_t count = definition->emitters.size();
@@ -233,12 +236,15 @@ void StartInstance(EffectInstance* instance, const EffectDefinition* definition,
     for (long i = 0; i < warmupSteps && !instance->ended; ++i) Step(*instance, frameSeconds);
 }
 
+// An ended instance stays ended until it is dropped.
 void AdvanceInstance(EffectInstance* instance, double seconds) {
     if (!instance->ended) Step(*instance, seconds * instance->definition->timeScale);
 }
 
+// Stopping is kept as a flag: births and start-overs look at it.
 void StopInstance(EffectInstance* instance) { instance->stopping = true; }
 
+// Its particles go at once, and the capacity has them back.
 void DropInstance(EffectInstance* instance) {
     liveParticles -= static_cast<int>(instance->particles.size());
     instance->particles.clear();

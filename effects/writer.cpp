@@ -19,11 +19,13 @@ std::string NumberText(float value) {
     return text;
 }
 
+// A fixed value as a number, a range as [low, high].
 std::string RangeText(const EffectRange& range) {
     if (range.low == range.high) return NumberText(range.low);
     return "[" + NumberText(range.low) + ", " + NumberText(range.high) + "]";
 }
 
+// "#rrggbb", channels clamped and rounded to bytes.
 std::string ColourText(const EffectColour& colour) {
     auto channel = [](float value) { return static_cast<int>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f)); };
     char text[16];
@@ -31,6 +33,7 @@ std::string ColourText(const EffectColour& colour) {
     return text;
 }
 
+// The easing's word, quoted.
 std::string EaseText(EffectEase ease) {
     static const char* names[] = {"linear", "in", "out", "inOut", "step"};
     return std::string("\"") + names[static_cast<int>(ease)] + "\"";
@@ -63,6 +66,7 @@ std::string CurveText(const std::vector<Key>& keys, ValueText valueText) {
     return text + "]";
 }
 
+// Exact comparisons: a default is left out only when it is exactly the default.
 bool Same(const EffectRange& a, const EffectRange& b) { return a.low == b.low && a.high == b.high; }
 bool Same(const EffectColour& a, const EffectColour& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 template <class Key>
@@ -73,6 +77,7 @@ bool Same(const std::vector<Key>& a, const std::vector<Key>& b) {
     return true;
 }
 
+// A JSON string: quotes and backslashes escaped, control characters as \u00XX.
 std::string Quoted(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) {
@@ -160,6 +165,7 @@ std::string Members(EffectKeyPlace place, const std::string& indent, Value value
 
 }  // namespace
 
+// Two-space indents, one key a line: a file a person can still edit by hand.
 std::string WriteEffectDefinition(const EffectDefinition& definition) {
     static const EffectDefinition plain;
     std::string emitters = "[\n";

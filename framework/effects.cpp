@@ -70,8 +70,10 @@ void ForgetEffect(const AssetPath& path) {
     effectCache.erase(found);
 }
 
+// Live particles of every playing effect.
 int32_t CountEffectParticles() { return EffectLiveParticleCount(); }
 
+// The control calls pass the handle on to the runtime; false when it has ended.
 bool StopEffect(int32_t handle, bool letFinish) { return EffectStop(handle, letFinish) == 0; }
 
 // The walk places the effect at its entry's position each frame; the entry is what moves.
@@ -88,6 +90,7 @@ bool PauseEffect(int32_t handle) { return EffectPause(handle) == 0; }
 bool ResumeEffect(int32_t handle) { return EffectResume(handle) == 0; }
 bool SetEffectScale(int32_t handle, float scale) { return EffectSetScale(handle, scale) == 0; }
 
+// 0xAARRGGBB as four 0..1 factors.
 bool SetEffectTint(int32_t handle, Color tint) {
     constexpr float channelMost = 255.0f;
     auto channel = [&](int shift) { return static_cast<float>((tint >> shift) & 0xFF) / channelMost; };

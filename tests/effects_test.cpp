@@ -271,6 +271,27 @@ TEST_F(RunningEffects, SampleEffectsPlayAndEnd) {
     }
 }
 
+// A definition held in memory (an editor's) loads as its file would, images relative to the path
+// given; one the parser would refuse is refused with the file's fault line.
+TEST_F(RunningEffects, DefinitionsFromMemoryLoadAsFilesWould) {
+    EffectDefinition definition;
+    definition.duration = 1;
+    definition.emitters.resize(1);
+    definition.emitters[0].image = "spark.png";
+    definition.emitters[0].burst = 4;
+    int effect = EffectLoadDefinition("data/effects/edited.json", definition);
+    ASSERT_NE(effect, -1);
+    EXPECT_EQ(sizedPaths, std::vector<std::string>{"data/effects/spark.png"}) << "only the image is read";
+    EXPECT_NE(EffectPlay(effect, 960, 540), -1);
+    EXPECT_EQ(CountEffectParticles(), 4);
+
+    definition.emitters[0].onDeath = 4;         // the fifth emitter, counted from 0
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(EffectLoadDefinition("data/effects/edited.json", definition), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "effect data/effects/edited.json: emitter 1: 'onDeath' names emitter 5, but there are 1\n");
+}
+
 // Forgetting an effect reads the changed file for the next play; the old one plays on.
 TEST_F(RunningEffects, ForgottenEffectIsReadAfresh) {
     std::string path = Write("changing.json", "{\"duration\": 5, \"emitters\": [{\"burst\": 3, \"lifetime\": 5}]}");
