@@ -2,8 +2,9 @@
 # The effect editor as a person uses it, in a real X server: its exit codes for files that load
 # and files that do not, a save through its own save path (Ctrl+S) that loads back and saves
 # again to the same bytes, an emitter added with the mouse and taken back with Ctrl+Z, and a
-# change made to the file on disk taken in while it runs. Every wait is for a state: the window's
-# title (which says whether there are unsaved changes), a file's new contents, the process's end.
+# change made to the file on disk taken in while it runs; P and . pausing and stepping the stage.
+# Every wait is for a state: the window's title (which says whether there are unsaved changes), a
+# file's new contents, the stage's picture holding still or moving, the process's end.
 #   tests/editor_test.sh path/to/brisk2d-effects
 set -u
 editor=$(realpath "$1")
@@ -132,6 +133,26 @@ touch -d '2000-01-01' data/effects/smash.json
 pressWithControl s
 WaitFor newerThan data/effects/smash.json "$(date -d 2000-01-02 +%s)"
 check "the saved file, loaded and saved again, is the same bytes" sameBytes data/effects/smash.json "$work/first.json"
+press Escape
+WaitForEnd
+check "... and the editor ends with 0 (got $status)" test "$status" = 0
+
+# ---- P holds the stage still, . moves it one frame and holds it again (a looping fire) ------
+# The stage's picture, clear of the panels, compared between two captures in a row.
+stageShot() { import -window root -crop 1000x600+860+420 "$work/$1.png" 2>/dev/null; }
+stageStill() { stageShot a && stageShot b && sameBytes "$work/a.png" "$work/b.png"; }
+stageMoved() { stageShot c && differs "$work/b.png" "$work/c.png"; }
+StartEditor data/effects/fire.json
+fireTitled() { xdotool search --name "^fire.json - brisk2D effect editor\$" >/dev/null 2>&1; }
+WaitFor fireTitled
+xdotool mousemove 1300 300
+press p
+WaitFor stageStill
+check "P holds the stage still" stageStill
+press period
+WaitFor stageMoved
+check ". moves it on" stageMoved
+check "... by one frame, and it holds still again" stageStill
 press Escape
 WaitForEnd
 check "... and the editor ends with 0 (got $status)" test "$status" = 0
