@@ -14,7 +14,7 @@ test: build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E 'EndToEnd|^opengl'
 
-# The effect viewer on one effect file: Space plays it again, saving the file reloads it.
+# The effect editor on one effect file: every key editable, saved back on Ctrl+S; it follows the file on disk.
 FILE ?= data/effects/smash.json
 effects: build
 	./build/brisk2d-effects $(FILE)

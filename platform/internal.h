@@ -39,6 +39,8 @@ void HandlePadEvent(const SDL_Event& event); // input/pads.cpp: arrivals, remova
 // changes when it has any, else its present state. Keeps at most one whole tap waiting.
 uint8_t ReportNextFlip(uint8_t* reported, int* flips, bool present);
 void SetWindowIconFromFile();           // screen/window_icon.cpp: the icon the game named, if any
+void ToolSeesEvent(const SDL_Event& event); // screen/tool_window.cpp: a tool's hooks (platform/tool_window.h)
+void ToolDrawsOverlay();
 
 // Drawing settings held between draws (images/textures.cpp); image and text draws both apply them.
 struct DrawSettings {

@@ -11,7 +11,7 @@ packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libmpg123-dev libpng-dev libx11-dev libxtst-dev
   fonts-noto-cjk
-  nlohmann-json3-dev
+  nlohmann-json3-dev libimgui-dev
   googletest libgtest-dev
   xvfb xdotool x11-utils imagemagick openbox xterm weston python3
   libgl1-mesa-dri libegl1 libgles2

@@ -134,6 +134,7 @@ static void CopyBackBufferToWindow() {
 void PlatformPresent() {
     if (!platformRunning) return;
     if (backBuffer != nullptr) CopyBackBufferToWindow();
+    ToolDrawsOverlay();
     pictureWaiting = true;
     if (++presentCount == 1) ShowWaitingPicture();
 }

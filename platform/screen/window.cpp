@@ -228,6 +228,7 @@ int PlatformPumpMessages() {
     if (!platformRunning) return -1;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        ToolSeesEvent(event);
         if (event.type == SDL_QUIT) windowClosing = true;
         HandleDeviceEvent(event);
     }

@@ -1,0 +1,167 @@
+// editor_document_test.cpp - the effect editor's document without its window: emitters moved,
+// copied and removed keep their pointers to each other (onBirth, onDeath) on the same emitters;
+// undo and redo; saving through the writer; the file followed on disk, where the editor's own
+// save must not come back as a change and a broken file must not replace the document.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "effects/format.h"
+#include "tools/editor/editor.h"
+
+namespace {
+
+// Three emitters told apart by their burst; 1 bursts where each of its particles dies into 3,
+// and 2 where each of its particles is born into 1.
+json ThreeEmitters() {
+    return json::parse(R"({"duration": 1, "emitters": [
+        {"burst": 1, "lifetime": 1, "onDeath": 3},
+        {"burst": 2, "lifetime": 1, "onBirth": 1},
+        {"burst": 3, "lifetime": 1}]})");
+}
+
+// Each emitter as its burst and pointers only.
+json Shape(const json& effect) {
+    json shape = json::array();
+    for (const json& emitter : effect["emitters"]) {
+        json kept = {{"burst", emitter["burst"]}};
+        for (const char* pointer : {"onBirth", "onDeath"})
+            if (emitter.contains(pointer)) kept[pointer] = emitter[pointer];
+        shape.push_back(kept);
+    }
+    return shape;
+}
+
+TEST(EditorEmitterList, PointersFollowTheirEmittersAndDropWhenTheyGo) {
+    struct Case {
+        const char* what;
+        void (*edit)(json& effect);
+        const char* expected;
+    } cases[] = {
+        {"last moved first", [](json& e) { MoveEmitter(e, 2, 0); },
+         R"([{"burst":3},{"burst":1,"onDeath":1},{"burst":2,"onBirth":2}])"},
+        {"first moved last", [](json& e) { MoveEmitter(e, 0, 2); },
+         R"([{"burst":2,"onBirth":3},{"burst":3},{"burst":1,"onDeath":2}])"},
+        {"pointed-at emitter removed", [](json& e) { RemoveEmitter(e, 2); },
+         R"([{"burst":1},{"burst":2,"onBirth":1}])"},
+        {"first removed", [](json& e) { RemoveEmitter(e, 0); },
+         R"([{"burst":2},{"burst":3}])"},
+        {"copy points where its original does", [](json& e) { DuplicateEmitter(e, 0); },
+         R"([{"burst":1,"onDeath":4},{"burst":1,"onDeath":4},{"burst":2,"onBirth":1},{"burst":3}])"},
+        {"out-of-range move changes nothing", [](json& e) { MoveEmitter(e, 1, 3); },
+         R"([{"burst":1,"onDeath":3},{"burst":2,"onBirth":1},{"burst":3}])"},
+    };
+    for (const Case& c : cases) {
+        json effect = ThreeEmitters();
+        c.edit(effect);
+        EXPECT_EQ(Shape(effect), json::parse(c.expected)) << c.what;
+        EffectDefinition definition;
+        std::string fault, text = effect.dump();
+        EXPECT_TRUE(ParseEffectDefinition(text.data(), text.size(), &definition, &fault)) << c.what << ": " << fault;
+    }
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream whole;
+    whole << file.rdbuf();
+    return whole.str();
+}
+
+// A file in a scratch directory that another program rewrites; each write gets a later time,
+// so the change shows however coarse the file system's clock is.
+class EditorDocument : public testing::Test {
+protected:
+    std::filesystem::path directory, file;
+    std::filesystem::file_time_type stamp = std::filesystem::file_time_type::clock::now();
+    void SetUp() override {
+        directory = std::filesystem::temp_directory_path() /
+                    ("brisk2d-editor-" + std::to_string(::getpid()) + "-" +
+                     testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory);
+        file = directory / "effect.json";
+        WriteByAnotherProgram(ThreeEmitters().dump(2));
+        std::string fault;
+        ASSERT_TRUE(OpenDocument(file.string(), &fault)) << fault;
+    }
+    void TearDown() override { std::filesystem::remove_all(directory); }
+    void WriteByAnotherProgram(const std::string& text) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        stamp += std::chrono::seconds(2);
+        std::filesystem::last_write_time(file, stamp);
+    }
+};
+
+TEST_F(EditorDocument, SavesTheWritersTextAndDoesNotTakeItsOwnSaveBackIn) {
+    editedEffect["duration"] = 2.5;
+    ASSERT_TRUE(CommitEdit());
+    EXPECT_TRUE(IsDocumentModified());
+    ASSERT_TRUE(SaveDocument()) << documentFault;
+    EXPECT_FALSE(IsDocumentModified());
+    EXPECT_FALSE(TakeInFileChange());
+    std::string saved = ReadAll(file);
+    EffectDefinition definition;
+    std::string fault;
+    ASSERT_TRUE(ParseEffectDefinition(saved.data(), saved.size(), &definition, &fault)) << fault;
+    EXPECT_EQ(WriteEffectDefinition(definition), saved);
+    EXPECT_FLOAT_EQ(definition.duration, 2.5f);
+    EXPECT_TRUE(UndoEdit());
+    EXPECT_EQ(editedEffect["duration"], 1);
+}
+
+TEST_F(EditorDocument, RefusesToSaveAnEffectThatDoesNotLoad) {
+    std::string before = ReadAll(file);
+    editedEffect["emitters"][0]["lifetime"] = json::array({2, 1});
+    EXPECT_FALSE(SaveDocument());
+    EXPECT_NE(documentFault.find("lifetime"), std::string::npos) << documentFault;
+    EXPECT_EQ(ReadAll(file), before);
+}
+
+TEST_F(EditorDocument, ChangeOnDiskIsTakenInAsAnEditThatCanBeUndone) {
+    json changed = ThreeEmitters();
+    changed["duration"] = 4;
+    WriteByAnotherProgram(changed.dump());
+    ASSERT_TRUE(TakeInFileChange());
+    EXPECT_EQ(editedEffect["duration"], 4);
+    EXPECT_FALSE(IsDocumentModified());
+    EXPECT_TRUE(UndoEdit());
+    EXPECT_EQ(editedEffect["duration"], 1);
+    EXPECT_TRUE(IsDocumentModified());
+}
+
+TEST_F(EditorDocument, BrokenFileOnDiskLeavesTheDocumentAndSaysWhy) {
+    editedEffect["duration"] = 3;
+    CommitEdit();
+    WriteByAnotherProgram(R"({"duration": 1, "emitters": [{"lifetime": 1, "sped": 4}]})");
+    EXPECT_FALSE(TakeInFileChange());
+    EXPECT_NE(diskFault.find("did you mean 'speed'"), std::string::npos) << diskFault;
+    EXPECT_EQ(editedEffect["duration"], 3);
+    WriteByAnotherProgram(ThreeEmitters().dump());  // what it held when read: the edit stays
+    EXPECT_FALSE(TakeInFileChange());
+    EXPECT_EQ(diskFault, "");
+    EXPECT_EQ(editedEffect["duration"], 3);
+    json changed = ThreeEmitters();
+    changed["duration"] = 5;
+    WriteByAnotherProgram(changed.dump());
+    EXPECT_TRUE(TakeInFileChange());
+    EXPECT_EQ(editedEffect["duration"], 5);
+}
+
+TEST_F(EditorDocument, UndoTakesBackAnEditUnderWayAndANewEditDropsTheRedo) {
+    editedEffect["duration"] = 2;                   // not committed: a slider still held
+    EXPECT_TRUE(CanUndo());
+    ASSERT_TRUE(UndoEdit());
+    EXPECT_EQ(editedEffect["duration"], 1);
+    ASSERT_TRUE(RedoEdit());
+    EXPECT_EQ(editedEffect["duration"], 2);
+    ASSERT_TRUE(UndoEdit());
+    editedEffect["loop"] = true;
+    CommitEdit();
+    EXPECT_FALSE(CanRedo());
+    EXPECT_FALSE(RedoEdit());
+    ASSERT_TRUE(UndoEdit());
+    EXPECT_FALSE(UndoEdit());
+    EXPECT_EQ(editedEffect, json::parse(DocumentText(ThreeEmitters())));
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# The effect editor as a person uses it, in a real X server: its exit codes for files that load
+# and files that do not, a save through its own save path (Ctrl+S) that loads back and saves
+# again to the same bytes, an emitter added with the mouse and taken back with Ctrl+Z, and a
+# change made to the file on disk taken in while it runs; P and . pausing and stepping the stage.
+# Every wait is for a state: the window's title (which says whether there are unsaved changes), a
+# file's new contents, the stage's picture holding still or moving, the process's end.
+#   tests/editor_test.sh path/to/brisk2d-effects
+set -u
+editor=$(realpath "$1")
+repo=$(cd "$(dirname "$0")/.." && pwd)
+source "$repo/tests/e2e/lib.sh"
+export SDL_AUDIODRIVER=dummy                # one line on stderr means the file's, not the sound's
+
+# A scratch directory with its own data/effects (the editor writes there), entered.
+rm -rf "$work/run" && mkdir -p "$work/run/data" && cp -r "$repo/data/effects" "$work/run/data/effects"
+cd "$work/run"
+
+# Starts the editor with these arguments, its output in editor.out and editor.err.
+StartEditor() {
+    "$editor" "$@" >"$work/editor.out" 2>"$work/editor.err" &
+    gamePid=$!
+}
+
+# Waits while the editor runs for a command to succeed; false once the editor has ended.
+WaitFor() {
+    until "$@"; do
+        kill -0 "$gamePid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+}
+
+# Waits for the editor to end; sets status to its exit code.
+WaitForEnd() {
+    wait "$gamePid"
+    status=$?
+    gamePid=""
+}
+
+emitters() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["emitters"]))' "$1" 2>/dev/null; }
+emittersAre() { test "$(emitters "$1")" = "$2"; }
+newerThan() { test "$(stat -c %Y "$1")" -gt "$2"; }
+sameBytes() { cmp -s "$1" "$2"; }
+differs() { ! cmp -s "$1" "$2"; }
+# Holds a key with Control for a frame or so, like a person's Ctrl+key.
+pressWithControl() { xdotool keydown ctrl keydown "$1"; sleep 0.1; xdotool keyup "$1" keyup ctrl; sleep 0.1; }
+
+StartXServer
+
+# ---- files that do not load: exit code 1 and exactly one line on stderr naming the file ------
+# A fault of the text is found before any window opens; a missing image only by the runtime.
+faults=(
+    'misspelt key|{"duration": 1, "emitters": [{"lifetime": 1, "color": "#ff0000"}]}|did you mean'
+    'not JSON|{"duration": 1, "emitters": [|not valid JSON'
+    'missing image|{"duration": 1, "emitters": [{"lifetime": 1, "image": "nowhere.png"}]}|nowhere.png'
+)
+for fault in "${faults[@]}"; do
+    IFS='|' read -r what text expected <<<"$fault"
+    printf '%s' "$text" >data/effects/bad.json
+    StartEditor data/effects/bad.json
+    WaitForEnd
+    lines=$(wc -l <"$work/editor.err")
+    check "$what: exit code 1 (got $status)" test "$status" = 1
+    check "$what: one line on stderr (got $lines: $(head -c 300 "$work/editor.err"))" test "$lines" = 1
+    check "$what: the line names the file and says '$expected'" \
+        grep -q "data/effects/bad.json.*$expected" "$work/editor.err"
+done
+StartEditor
+WaitForEnd
+check "no file named: exit code 2 (got $status)" test "$status" = 2
+
+# ---- a file that loads: its title says whether it has unsaved changes ------------------------
+StartEditor data/effects/smash.json
+titled() { xdotool search --name "^smash.json$1 - brisk2D effect editor\$" >/dev/null 2>&1; }
+unchanged() { titled ""; }
+changed() { titled ", changed"; }
+WaitFor unchanged
+check "the editor opens its window, titled with the file" unchanged
+xdotool mousemove 1300 540
+cp data/effects/smash.json "$work/original.json"
+
+# Ctrl+S writes the file through the format's writer.
+pressWithControl s
+WaitFor differs data/effects/smash.json "$work/original.json"
+check "Ctrl+S rewrites the file in the writer's form" differs data/effects/smash.json "$work/original.json"
+check "... keeping its three emitters" emittersAre data/effects/smash.json 3
+check "... without keys at their defaults (direction [0, 360])" bash -c '! grep -q "\"direction\": \[0, 360\]" data/effects/smash.json'
+cp data/effects/smash.json "$work/saved.json"
+
+# The Add button (under the emitter list) adds a fourth emitter; saved, then undone and saved.
+addEmitter() { xdotool mousemove 24 311 click 1 mousemove 1300 540; }
+addEmitter
+WaitFor changed
+pressWithControl s
+WaitFor emittersAre data/effects/smash.json 4
+check "Add then Ctrl+S saves four emitters" emittersAre data/effects/smash.json 4
+WaitFor unchanged
+pressWithControl z
+WaitFor changed
+pressWithControl s
+WaitFor sameBytes data/effects/smash.json "$work/saved.json"
+check "Ctrl+Z then Ctrl+S saves the three again, byte for byte" sameBytes data/effects/smash.json "$work/saved.json"
+
+# A change written by another program replaces an unsaved edit, which Ctrl+Z brings back.
+WaitFor unchanged
+addEmitter
+WaitFor changed
+sed 's/"duration": 1.2/"duration": 2.5/' "$work/saved.json" >data/effects/smash.json.new
+mv data/effects/smash.json.new data/effects/smash.json
+cp data/effects/smash.json "$work/external.json"
+WaitFor unchanged
+check "a change on disk is taken in" unchanged
+pressWithControl z
+WaitFor changed
+pressWithControl s
+WaitFor emittersAre data/effects/smash.json 4
+check "... and Ctrl+Z brings back the edit it replaced" grep -q '"duration": 1.2' data/effects/smash.json
+WaitFor unchanged
+
+# Escape with nothing unsaved ends the editor at once, with 0.
+press Escape
+WaitForEnd
+check "Escape ends the editor with exit code 0 (got $status)" test "$status" = 0
+check "... leaving no file of its own beside the effect" \
+    test "$(ls -A data/effects | grep -v -x -e bad.json -e smash.json)" = "$(ls -A "$repo/data/effects" | grep -v -x smash.json)"
+
+# ---- the saved file opened again and saved again: the same bytes ----------------------------
+cp data/effects/smash.json "$work/first.json"
+StartEditor data/effects/smash.json
+WaitFor unchanged
+xdotool mousemove 1300 540
+touch -d '2000-01-01' data/effects/smash.json
+pressWithControl s
+WaitFor newerThan data/effects/smash.json "$(date -d 2000-01-02 +%s)"
+check "the saved file, loaded and saved again, is the same bytes" sameBytes data/effects/smash.json "$work/first.json"
+press Escape
+WaitForEnd
+check "... and the editor ends with 0 (got $status)" test "$status" = 0
+
+# ---- P holds the stage still, . moves it one frame and holds it again (a looping fire) ------
+# The stage's picture, clear of the panels, compared between two captures in a row.
+stageShot() { import -window root -crop 1000x600+860+420 "$work/$1.png" 2>/dev/null; }
+stageStill() { stageShot a && stageShot b && sameBytes "$work/a.png" "$work/b.png"; }
+stageMoved() { stageShot c && differs "$work/b.png" "$work/c.png"; }
+StartEditor data/effects/fire.json
+fireTitled() { xdotool search --name "^fire.json - brisk2D effect editor\$" >/dev/null 2>&1; }
+WaitFor fireTitled
+xdotool mousemove 1300 300
+press p
+WaitFor stageStill
+check "P holds the stage still" stageStill
+press period
+WaitFor stageMoved
+check ". moves it on" stageMoved
+check "... by one frame, and it holds still again" stageStill
+press Escape
+WaitForEnd
+check "... and the editor ends with 0 (got $status)" test "$status" = 0
+
+Finish editor

@@ -1,0 +1,171 @@
+// document.cpp - the effect file being edited: its JSON, the undo history (a snapshot of the JSON
+// per finished edit), saving through the format's writer, the file followed on disk, and the
+// check that gives the stage the definition to play.
+#include "tools/editor/editor.h"
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include "effects/format.h"
+#include "platform/platform.h"
+
+std::string documentPath;
+json editedEffect = json::object();
+std::string documentFault;
+std::string diskFault;
+
+static std::vector<std::string> snapshots;          // dumps of editedEffect after each edit, oldest first
+static size_t snapshotAt = 0;                       // the snapshot editedEffect was last committed as
+static std::string savedText;                       // the writer's text of the file as last read or saved
+static std::filesystem::file_time_type seenModified; // the file's time when we last read or wrote it
+static std::string checkedDump;                     // the dump IsDocumentModified last answered for
+static bool checkedModified = false;
+
+// Where a path is on disk: "data/..." where the data directory was found, as the runtime reads it.
+static std::string OnDisk(const std::string& path) { return PlatformResolvePath(path.c_str()); }
+
+static std::filesystem::file_time_type ModifiedTime(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::last_write_time(OnDisk(path), ignored);
+}
+
+static bool ReadWholeFile(const std::string& path, std::string* bytes) {
+    std::ifstream file(OnDisk(path), std::ios::binary);
+    if (!file) return false;
+    std::ostringstream whole;
+    whole << file.rdbuf();
+    *bytes = whole.str();
+    return !file.bad();
+}
+
+// Writes beside the file and renames over it, so no reader ever sees half a file.
+static bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::string target = OnDisk(path), temporary = target + ".saving";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file || !file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !file.flush()) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    return std::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+// The effect's definition, or the first fault.
+static bool Check(const std::string& bytes, EffectDefinition* definition, std::string* fault) {
+    return ParseEffectDefinition(bytes.data(), bytes.size(), definition, fault);
+}
+
+std::string DocumentText(const json& effect) {
+    EffectDefinition definition;
+    std::string fault;
+    if (!Check(effect.dump(), &definition, &fault)) return "";
+    return WriteEffectDefinition(definition);
+}
+
+// The file's text as an effect: checked, then through the writer and back, so that the
+// document always holds the writer's form and an unchanged document is an unchanged file.
+static bool ReadEffect(const std::string& path, json* effect, std::string* text, std::string* fault) {
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes)) {
+        *fault = "cannot be read";
+        return false;
+    }
+    EffectDefinition definition;
+    if (!Check(bytes, &definition, fault)) return false;
+    *text = WriteEffectDefinition(definition);
+    *effect = json::parse(*text);
+    return true;
+}
+
+bool OpenDocument(const std::string& path, std::string* fault) {
+    documentPath = path;
+    seenModified = ModifiedTime(path);
+    checkedDump.clear();
+    if (!ReadEffect(path, &editedEffect, &savedText, fault)) return false;
+    snapshots = {editedEffect.dump()};
+    snapshotAt = 0;
+    return true;
+}
+
+bool CommitEdit() {
+    constexpr size_t mostSnapshots = 500;
+    std::string dump = editedEffect.dump();
+    if (dump == snapshots[snapshotAt]) return false;
+    snapshots.resize(snapshotAt + 1);               // a new edit drops what could be redone
+    snapshots.push_back(dump);
+    if (snapshots.size() > mostSnapshots) snapshots.erase(snapshots.begin());
+    snapshotAt = snapshots.size() - 1;
+    return true;
+}
+
+// An edit still under way is committed first, so that it is the step taken back.
+bool UndoEdit() {
+    CommitEdit();
+    if (snapshotAt == 0) return false;
+    editedEffect = json::parse(snapshots[--snapshotAt]);
+    return true;
+}
+
+bool RedoEdit() {
+    if (CommitEdit() || snapshotAt + 1 >= snapshots.size()) return false;
+    editedEffect = json::parse(snapshots[++snapshotAt]);
+    return true;
+}
+
+bool CanUndo() { return snapshotAt > 0 || editedEffect.dump() != snapshots[snapshotAt]; }
+bool CanRedo() { return snapshotAt + 1 < snapshots.size() && editedEffect.dump() == snapshots[snapshotAt]; }
+
+bool IsDocumentModified() {
+    std::string dump = editedEffect.dump();
+    if (dump != checkedDump) {
+        checkedDump = dump;
+        checkedModified = DocumentText(editedEffect) != savedText;
+    }
+    return checkedModified;
+}
+
+// The document as the writer puts it; afterwards the document holds that form too.
+bool SaveDocument() {
+    EffectDefinition definition;
+    if (!Check(editedEffect.dump(), &definition, &documentFault)) return false;
+    std::string text = WriteEffectDefinition(definition);
+    if (!WriteWholeFile(documentPath, text)) {
+        documentFault = "cannot write " + documentPath;
+        return false;
+    }
+    savedText = text;
+    checkedDump.clear();                            // the answer was for the old saved text
+    seenModified = ModifiedTime(documentPath);
+    editedEffect = json::parse(text);
+    snapshots[snapshotAt] = editedEffect.dump();
+    CommitEdit();
+    return true;
+}
+
+// A file that now fails leaves the document as it is and says why; one that reads the same as
+// the document was saved adds nothing. A change taken in can be undone like an edit.
+bool TakeInFileChange() {
+    std::filesystem::file_time_type modified = ModifiedTime(documentPath);
+    if (modified == seenModified) return false;
+    seenModified = modified;
+    json effect;
+    std::string text, fault;
+    if (!ReadEffect(documentPath, &effect, &text, &fault)) {
+        diskFault = "the file on disk: " + fault;
+        return false;
+    }
+    diskFault.clear();
+    if (text == savedText) return false;
+    savedText = text;
+    checkedDump.clear();
+    editedEffect = effect;
+    CommitEdit();
+    return true;
+}
+
+bool CheckDocument(EffectDefinition* definition) {
+    documentFault.clear();
+    return Check(editedEffect.dump(), definition, &documentFault);
+}

@@ -1,0 +1,76 @@
+// editor.h - what the effect editor's files share. The document is the effect file's JSON, edited
+// key by key as the effect key table (effects/keys.h) describes them, so a key added to the table
+// gets its control without a change here. The stage plays the document over a background; the
+// interface (Dear ImGui) is drawn over the picture through the platform's tool door.
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+#include "effects/format.h"
+#include "effects/keys.h"
+
+using nlohmann::json;
+
+// ---- the document (document.cpp) -------------------------------------------------------------
+extern std::string documentPath;            // as given on the command line
+extern json editedEffect;                   // what the panels change; an object with "emitters"
+extern std::string documentFault;           // why the document cannot be played or saved; "" when it can
+extern std::string diskFault;               // why the file on disk could not be taken in; "" when it could
+// Reads and checks the file; false with a one-line fault (without the path) when it is no effect.
+bool OpenDocument(const std::string& path, std::string* fault);
+bool CommitEdit();                          // a snapshot when the effect changed since the last one; true then
+bool UndoEdit();                            // true when there was a step to take back
+bool RedoEdit();
+bool CanUndo();
+bool CanRedo();
+bool IsDocumentModified();                  // differs from the file as last read or saved
+bool SaveDocument();                        // through the format's writer; false (documentFault says why) if not
+bool TakeInFileChange();                    // the file changed on disk (not by our save) and was read: true
+bool CheckDocument(EffectDefinition* definition); // the document as the stage plays it; false: documentFault says why
+std::string DocumentText(const json& effect); // the file text the writer gives for an effect; "" when invalid
+
+// ---- emitter list edits (emitter_list.cpp), on an effect's JSON --------------------------------
+// Emitters point at each other by 1-based number (the table's EmitterNumber keys); these keep the
+// pointers on the same emitters, and drop the ones whose emitter is gone.
+void AddEmitter(json& effect);                               // a plain burst at the end
+void DuplicateEmitter(json& effect, size_t index);           // the copy right after it
+void RemoveEmitter(json& effect, size_t index);
+void MoveEmitter(json& effect, size_t from, size_t to);
+json DefaultOf(const EffectKey& key);       // the key's value when absent; null when it has none
+
+// ---- the stage (stage.cpp) -------------------------------------------------------------------
+extern bool stagePaused;
+extern int stageStepsWanted;                // frames to advance while paused
+extern float stageTimeScale;                // effect seconds per second shown: 0.25 is slow motion
+extern bool stageCircling;                  // the effect runs round a circle (for trails)
+extern float backgroundColour[3];           // 0..1
+extern std::string backgroundImage;         // a data/ path, or "" for the colour alone
+extern bool stagePlayFailed;                // the last play gave no effect
+void PlayOnStage();                         // stops what plays and starts the document afresh
+void RunStageFrame();                       // background, time, motion, the effects, replay after an end
+void MoveStageTo(float x, float y);         // where the effect plays, back-buffer pixels
+std::vector<std::string> DataImages();      // every PNG of data/, as data/ paths
+int StageParticleCount();
+int StagePlayingCount();
+void RecordFrameTime(float frameMilliseconds, float workMilliseconds);
+const std::vector<float>& FrameTimes();     // the last few seconds' frame intervals, oldest first
+const std::vector<float>& WorkTimes();      // the same frames' work before the wait
+
+// ---- the interface (gui.cpp, panels.cpp, key_controls.cpp, curve_editor.cpp) ----------------
+bool StartGui();                            // after the framework has started
+void EndGui();
+void BuildGui();                            // one ImGui frame; drawn by the next present
+std::string RendererName();                 // SDL's name for the renderer the picture is drawn with
+bool GuiWantsKeyboard();
+bool GuiWantsMouse();
+extern bool quitRequested;                  // the editor's loop ends after this frame
+void DrawEffectPanel();
+void DrawStagePanel();
+// One control for a key of the table on an object (the effect or an emitter); true when changed.
+bool KeyControl(const EffectKey& key, json& object, int emitterCount);
+// Curves: a number, or keys over the life (bare values or {at, value, ease}); true when changed.
+bool CurveEditor(const char* id, json& value, const EffectKey& key);
+bool ColourCurveEditor(const char* id, json& value);
+std::string ColourText(const float rgb[3]);  // 0..1 channels as "#rrggbb"
+void ColourFromText(const json& value, float rgb[3]); // white unless "#RRGGBB"
+extern int pickedEmitter;                   // the emitter whose keys show, 0-based

@@ -1,0 +1,145 @@
+// gui.cpp - Dear ImGui over the editor's picture, through the platform's tool door: events reach
+// ImGui from the pump, the interface is built each frame and drawn by the present in window
+// pixels, over the 1920x1080 picture scaled into the window. Also the editor's keys.
+#include "tools/editor/editor.h"
+#include <filesystem>
+#include <vector>
+#include <imgui.h>
+#include <backends/imgui_impl_sdl.h>
+#include <backends/imgui_impl_sdlrenderer.h>
+#include "platform/tool_window.h"
+
+bool quitRequested = false;
+static bool guiRunning = false;
+static bool askBeforeQuit = false;                  // the unsaved-changes question is open
+
+static std::vector<SDL_Keysym> keysPressed;        // since the last frame, from the events: a tap
+                                                    // shorter than a frame still counts
+
+static void SeeEvent(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) keysPressed.push_back(event.key.keysym);
+}
+
+static void DrawInterface() {
+    if (guiRunning) ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool StartGui() {
+    SDL_Window* window = ToolWindow();
+    SDL_Renderer* renderer = ToolRenderer();
+    if (window == nullptr || renderer == nullptr) return false;
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;           // the layout is the editor's own, every time
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().Alpha = 0.97f;
+    ImGui::GetIO().FontGlobalScale = 1.25f;
+    if (!ImGui_ImplSDL2_InitForSDLRenderer(window) || !ImGui_ImplSDLRenderer_Init(renderer)) return false;
+    SDL_ShowCursor(SDL_ENABLE);                     // the kit hides it for the game
+    SDL_StartTextInput();                           // and turns text input off
+    SetToolEventHook(SeeEvent);
+    SetToolOverlayHook(DrawInterface);
+    guiRunning = true;
+    return true;
+}
+
+void EndGui() {
+    if (!guiRunning) return;
+    SetToolEventHook(nullptr);
+    SetToolOverlayHook(nullptr);
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    guiRunning = false;
+}
+
+std::string RendererName() {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(ToolRenderer(), &info) == 0 ? info.name : "unknown";
+}
+
+bool GuiWantsKeyboard() { return ImGui::GetIO().WantCaptureKeyboard; }
+bool GuiWantsMouse() { return ImGui::GetIO().WantCaptureMouse; }
+
+// Escape: the open question is cancelled, else the editor quits, asking first when unsaved.
+static void Escape() {
+    if (askBeforeQuit) askBeforeQuit = false;
+    else if (IsDocumentModified()) askBeforeQuit = true;
+    else quitRequested = true;
+}
+
+// One key pressed; control: with Ctrl (or Ctrl+Shift).
+static void HandleKey(SDL_Scancode key, bool control, bool shift) {
+    if (control && key == SDL_SCANCODE_S) SaveDocument();
+    if (control && ((key == SDL_SCANCODE_Z && shift) || key == SDL_SCANCODE_Y) && RedoEdit()) PlayOnStage();
+    if (control && key == SDL_SCANCODE_Z && !shift && UndoEdit()) PlayOnStage();
+    if (control) return;
+    if (key == SDL_SCANCODE_SPACE) PlayOnStage();
+    if (key == SDL_SCANCODE_P) stagePaused = !stagePaused;
+    if (key == SDL_SCANCODE_PERIOD || key == SDL_SCANCODE_RIGHT) stagePaused = true, ++stageStepsWanted;
+    if (key == SDL_SCANCODE_ESCAPE) Escape();
+}
+
+// The editor's keys, unless a text field has them: Ctrl+S save, Ctrl+Z undo, Ctrl+Y or
+// Ctrl+Shift+Z redo, Space play again, P pause, . or Right one frame, Escape quit.
+static void HandleKeys() {
+    std::vector<SDL_Keysym> keys;
+    keys.swap(keysPressed);
+    if (ImGui::GetIO().WantTextInput) return;
+    for (const SDL_Keysym& key : keys)
+        HandleKey(key.scancode, (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_SHIFT) != 0);
+}
+
+// Quitting with unsaved changes asks first.
+static void DrawQuitQuestion() {
+    if (askBeforeQuit) ImGui::OpenPopup("Unsaved changes");
+    if (!ImGui::BeginPopupModal("Unsaved changes", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::Text("%s has changes that are not saved.", documentPath.c_str());
+    if (ImGui::Button("Save and quit")) {
+        askBeforeQuit = false;
+        quitRequested = SaveDocument();             // a refused save leaves the editor open, saying why
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Quit without saving")) quitRequested = true;
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) askBeforeQuit = false;
+    if (!askBeforeQuit) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+// Dragging on the stage (not on a panel) moves the effect there.
+static void DragOnStage() {
+    if (GuiWantsMouse() || !ImGui::IsMouseDown(ImGuiMouseButton_Left)) return;
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetWindowSize(ToolWindow(), &outputWidth, &outputHeight);
+    float scale = std::min(outputWidth / 1920.0f, outputHeight / 1080.0f);
+    if (scale <= 0.0f) return;
+    ImVec2 mouse = ImGui::GetIO().MousePos;
+    MoveStageTo((mouse.x - (outputWidth - 1920.0f * scale) / 2.0f) / scale,
+                (mouse.y - (outputHeight - 1080.0f * scale) / 2.0f) / scale);
+}
+
+// "fire.json - brisk2D effect editor", with ", changed" after the name while unsaved.
+static void ShowTitle() {
+    static std::string shown;
+    std::string name = std::filesystem::path(documentPath).filename().string();
+    std::string title = name + (IsDocumentModified() ? ", changed" : "") + " - brisk2D effect editor";
+    if (title == shown) return;
+    SDL_SetWindowTitle(ToolWindow(), title.c_str());
+    shown = title;
+}
+
+void BuildGui() {
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.0f, 1.0f);   // the renderer draws in window pixels
+    ImGui::NewFrame();
+    HandleKeys();
+    DragOnStage();
+    DrawEffectPanel();
+    DrawStagePanel();
+    DrawQuitQuestion();
+    ImGui::Render();
+    ShowTitle();
+}
