@@ -28,7 +28,7 @@ done
 
 # The menu icon is the ball, at the sizes desktops ask the hicolor theme for; the SVG itself is
 # installed as the scalable one.
-icon=org.brisk2d.Brisk2D
+icon=org.brisk2d.brisk2d
 for size in 16 24 32 48 64 128 256; do
   mkdir -p "desktop/icons/hicolor/${size}x${size}/apps"
   rsvg-convert --format png --width "$size" --height "$size" \

@@ -15,7 +15,7 @@ packages=(
   googletest libgtest-dev
   xvfb xdotool x11-utils imagemagick openbox weston python3
   libgl1-mesa-dri libegl1 libgles2
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian man-db
 )
 if [ "${1:-}" = assets ]; then
   packages+=(librsvg2-bin python3 python3-numpy lame fonts-dejavu-core)

@@ -13,7 +13,7 @@ static std::map<int, FILE*> openFiles;  // file handle -> stream; handles start 
 static int nextFileHandle = 1;
 
 // The places data/ may be, in the order they are tried: the working directory's first, so a
-// run from the source tree reads what it sees; then the installed layout (<prefix>/bin/brisk2d
+// run from the source tree reads what it sees; then the installed layout (<prefix>/games/brisk2d
 // beside <prefix>/share/brisk2d/data); then the build tree (build/brisk2d-game beside the
 // repository's data/). The installed name goes first as it is ours alone, while a bare data/
 // next to some bin/ may belong to anything.
