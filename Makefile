@@ -48,9 +48,9 @@ build-asan: setup
 	cmake --build build-asan -j $(JOBS)
 
 # The program in PREFIX/games; its data, menu entry, icons, metainfo, manual page and licence under
-# PREFIX/share (staged under DESTDIR if set).
+# PREFIX/share (staged under DESTDIR if set). The program is stripped, as in the package.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
 # build/brisk2d_<version>_<arch>.deb, installing under /usr.
 package: build
