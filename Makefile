@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # The two commands: `make run` plays the game, `make test` runs the whole suite.
 # Both install what is missing first (scripts/setup.sh), then configure and build.
 JOBS ?= $(shell nproc)

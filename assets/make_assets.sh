@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Regenerates every file under data/ from the sources in assets/:
 #   assets/svg/NAME.svg  -> data/NAME.png   (rsvg-convert)
 #   assets/svg/effects/NAME.svg -> data/effects/NAME.png   (particle images of the sample effects)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # cmake/BuildFlags.cmake - the hardening flags Debian builds its own packages with, taken from
 # dpkg-buildflags with every hardening feature on (bind-now included), for the normal build that
 # `make package` packs. Sanitizer and fuzz builds go without: fortified calls check sizes

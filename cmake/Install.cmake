@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # cmake/Install.cmake - what `make install` lays out and what `make package` and `make dist` pack.
 # The version comes from project(); the release's date and one-line note are kept here, and
 # all three reach the metainfo, the man page, the Debian changelog and the file names.

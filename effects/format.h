@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/format.h - the effect file format: a JSON text describing one or more particle emitters,
 // turned into an EffectDefinition. docs/effects.md is the format's manual; this header holds the
 // parsed form and the parser. The parser only reads the text: images are the runtime's business.

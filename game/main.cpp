@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // game/main.cpp - the program's entry: start the framework, enter the title, run the frame loop
 // with the game's frame function, shut down. Command-line arguments are ignored.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Installs the Debian packages that building, running and testing brisk2D need.
 # Idempotent: installs only what is missing. As root it installs; otherwise it uses sudo when
 # it can, or prints the exact apt-get line and stops.

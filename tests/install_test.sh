@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The game started from anywhere, installed, and packaged, each run under a real X server.
 #   tests/install_test.sh path/to/build/brisk2d-game
 # 1. The build's program, started in an empty directory, finds the repository's data/.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Keys as they really arrive, in a real X server: held down in the server (XTEST) before the game
 # starts, held for seconds, two in one frame. Frames are counted by the game's presents.
 #   tests/keys_test.sh path/to/brisk2d-game path/to/hold_keys path/to/libpresent_counter.so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effect_viewer.cpp - brisk2d-effects, the tool for making effect files: plays one effect file in
 // the middle of the 1920x1080 screen through the framework, as a game would, and shows how many
 // particles are alive. Space plays it again; it plays again by itself a moment after it ends; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/ahead/workers.cpp - gets the data directory's images and sounds ready before they are asked for.
 // From the start of the kit, worker threads of the platform's own decode every image and sound
 // found there (the biggest decoded first) and hold the results; a load then only makes its texture

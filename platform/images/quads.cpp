@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/images/quads.cpp - batches of textured, coloured quads, the way particles are drawn:
 // many small sprites of one image in one call, each quad turned and tinted on its own.
 #include <algorithm>

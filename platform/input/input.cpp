@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/input/input.cpp - keyboard, mouse and pads.
 //
 // Keys and mouse buttons are kept from the events the message pump hands over, so a snapshot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/screen/display.cpp - the window, the renderer and the 1920x1080 back buffer; start and end of the
 // kit, the message pump, the millisecond clock and the wait.
 //
