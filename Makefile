@@ -1,10 +1,11 @@
+# SPDX-License-Identifier: Zlib
 # The two commands: `make run` plays the game, `make test` runs the whole suite.
 # Both install what is missing first (scripts/setup.sh), then configure and build.
 JOBS ?= $(shell nproc)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test bench fuzz effects assets setup build build-asan install package clean
+.PHONY: run test bench fuzz effects assets setup build build-asan install package dist clean
 
 run: build
 	./build/brisk2d-game
@@ -47,13 +48,19 @@ build-asan: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBRISK_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
-# The program, its data, menu entry, icons and metainfo under PREFIX (staged under DESTDIR if set).
+# The program in PREFIX/games; its data, menu entry, icons, metainfo, manual page and licence under
+# PREFIX/share (staged under DESTDIR if set). The program is stripped, as in the package.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)" --strip
 
 # build/brisk2d_<version>_<arch>.deb, installing under /usr.
 package: build
 	cd build && cpack -G DEB
+
+# build/brisk2d-<version>.tar.gz: the committed tree at HEAD, which builds and tests on its own.
+dist: setup
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build --target dist
 
 clean:
 	rm -rf build build-asan build-fuzz

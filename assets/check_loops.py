@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Checks that each MP3 loops cleanly: decodes it with lame, compares it with the WAV it was
 encoded from, and measures the join from its last sample back to its first.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Regenerates every file under data/ from the sources in assets/:
 #   assets/svg/NAME.svg  -> data/NAME.png   (rsvg-convert)
 #   assets/svg/effects/NAME.svg -> data/effects/NAME.png   (particle images of the sample effects)
@@ -28,7 +29,7 @@ done
 
 # The menu icon is the ball, at the sizes desktops ask the hicolor theme for; the SVG itself is
 # installed as the scalable one.
-icon=org.brisk2d.Brisk2D
+icon=org.brisk2d.brisk2d
 for size in 16 24 32 48 64 128 256; do
   mkdir -p "desktop/icons/hicolor/${size}x${size}/apps"
   rsvg-convert --format png --width "$size" --height "$size" \

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Synthesises the game's three looping sounds as 44.1 kHz stereo WAV files.
 
     /usr/bin/python3 assets/sounds.py OUTDIR   -> OUTDIR/stage2_bgm.wav, wind_se.wav, dageki6.wav

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // decoded_size_bench.cpp - how much memory the data directory's images and sounds take once
 // decoded as the game holds them (ARGB8888 texels; samples in the mixer's 44.1 kHz 16-bit
 // stereo), and the peak resident memory that leaves for everything else under a 40 MiB allowance.

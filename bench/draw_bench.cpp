@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // draw_bench - one frame of the game's sprite and text calls through DrawTexture / DrawTextureEx /
 // DrawText, against the same draw list sent straight to SDL on the same renderer, in one run.
 //

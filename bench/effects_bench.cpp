@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects_bench - what a frame of 8000 live particles costs on the software renderer: the effect
 // runtime's update and draw (UpdateEffects, one batch of textured quads per emitter), against the
 // same count of the same sprite, with the same spread of places, sizes, turns and tints, drawn one

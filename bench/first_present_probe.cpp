@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // first_present_probe.cpp - preloaded into the game by startup_bench: at the game's first
 // present it writes the wall-clock time and the peak resident set to the descriptor named by
 // BRISK_PROBE_FD, and ends the process. Works on any build of the game, old or new.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // frame_loop_bench.cpp - runs the real frame loop for 600 frames on the real platform layer
 // (SDL's offscreen driver when there is no display, else the display) and prints how well the
 // loop keeps its schedule and what the waiting costs in CPU time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // frame_timing.h - what the draw benchmarks share: timing one frame on the kit's renderer, and
 // the median of the times.
 #pragma once

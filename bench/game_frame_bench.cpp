@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // game_frame_bench.cpp - what one frame of each scene costs on the real platform layer:
 // clear, the game's update and draw, the effects, present. No pacing wait, so the figure is
 // the frame's own work, to compare against its 16.7 ms slot.

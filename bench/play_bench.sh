@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # play_bench.sh - plays the real program in a real window under its own Xvfb, by scripted key
 # presses (xdotool), with bench/present_probe.cpp preloaded to timestamp every present.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 # play_report.py - turns the records of bench/present_probe.cpp into play_bench.sh's figures.
 #   play_report.py GAME START_RECORD... -- GAME_RECORD...
 import statistics

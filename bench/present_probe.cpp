@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // present_probe.cpp - a library preloaded into the real game (LD_PRELOAD) by play_bench.sh. It
 // timestamps every present and the start-up calls worth timing, and writes what it saw when the
 // program ends. It changes nothing the game does.

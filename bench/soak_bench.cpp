@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // soak_bench.cpp - memory over a long run: the real game in the real frame loop, played by
 // scripted keys for many minutes of game time, with the resident set sampled every 1000 frames.
 // Whole games over and over: Z, Space hammered through five throws, then R for another game or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // startup_bench.cpp - start-up of the real program: wall time from starting the process to its
 // first present, and the peak resident set by then, as medians of five runs each. The runs of
 // every program given are interleaved, so one run compares them under the same load.

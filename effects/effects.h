@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects.h - brisk2D's particle effect runtime: effect files (docs/effects.md) of emitters,
 // played as instances over the 2D picture. The framework hosts it (framework/effects.cpp); it
 // reads files only through the two callbacks given at its start, and draws through the platform.

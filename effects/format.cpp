@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/format.cpp - reads an effect file's JSON (nlohmann-json) into an EffectDefinition,
 // checking every key, type and range against the key table (effects/keys.h), so that the runtime
 // never sees a value it cannot play. Unknown keys are faults too: a misspelt key would otherwise be

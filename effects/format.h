@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/format.h - the effect file format: a JSON text describing one or more particle emitters,
 // turned into an EffectDefinition and written back. docs/effects.md is the format's manual and
 // effects/keys.h its table of keys; this header holds the parsed form, the parser and the writer.

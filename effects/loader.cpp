@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/loader.cpp - reads an effect file and its PNG images the one way the runtime reads files:
 // open through the open callback, size through the size callback, the platform's file read for
 // that many bytes, close. The images' bytes go to the platform, which decodes them as it does every

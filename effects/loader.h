@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/loader.h - an effect file and its images, read through the runtime's two file callbacks
 // and made ready to draw. Shared by the effect runtime's own files only.
 #pragma once

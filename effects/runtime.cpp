@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/runtime.cpp - a small particle effect runtime of our own for effects drawn over the 2D
 // picture. Effects are files (docs/effects.md) loaded through the two file callbacks given at the
 // start (loader.cpp); an instance of one is simulated (simulation.cpp), advances 1/60 s per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // capture.cpp - F9 screen capture: the finished frame, scene and effects, saved from the back
 // buffer as a BMP file in capture/, named by the local date and time.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects.cpp - hosts the effect runtime: its start and end, its update once a frame, and the
 // list of playing effects, walked every frame to drop finished ones and draw the rest over the
 // scene. PlayEffect starts an effect file and appends it to the list; the game itself plays none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // font_cache.cpp - the size-keyed font cache and text drawing.
 //
 // Every font has the same face and style, so the size alone is the key. A font is made on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // framework.h - brisk2D's application shell and asset caches.
 //
 // The game sees only this header. It names every asset by path in every call; the caches load

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // input.cpp - the once-a-frame input snapshot: all 256 keys with last frame's beside them for
 // edge detection, the mouse buttons, and up to four pads with last frame's states. A standard
 // controller's face buttons and Back stand for the game's keys, so the scenes ask only for keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // shell.cpp - framework start-up, the fixed-rate frame loop and shutdown.
 //
 // A frame: pump, clock, input snapshot, grey clear, the game's callback, effects, F9 capture,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // sound_cache.cpp - the path-keyed sound cache, looping playback and stop.
 //
 // A sound is loaded (decoded whole) on its first PlaySound and kept until the process ends; keys

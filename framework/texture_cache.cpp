@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // texture_cache.cpp - the path-keyed image cache and the two sprite drawing calls.
 //
 // An image is loaded on the first draw of its path and kept until the process ends. Keys are the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // break_scene.cpp - the second half of a throw: seven targets stream in from the right, break
 // once the ball's right edge reaches them and earn points every frame they are drawn broken;
 // the throw ends when the last target reaches the left edge.

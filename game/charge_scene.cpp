@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // charge_scene.cpp - the first half of a throw: the countdown runs while Space raises the shared
 // speeds; once it is over the ball rolls right with its wind, and leaving the screen ends the
 // charge and enters the Break scene.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // game.h - the scene machine, the values the scenes share, and each scene's entry points.
 //
 // GameFrame is the framework's frame callback: it updates the current scene, then draws

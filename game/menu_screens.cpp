@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // menu_screens.cpp - drawing of the title, result and score screens. They hold no logic: the
 // keys that leave them are the scene machine's; the score screen writes the points with cells
 // of a digit strip, right-aligned, eight digits at most.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // scene_flow.cpp - the scene machine: which scene runs, what entering each scene does, the menu
 // keys, the per-frame update-then-draw dispatch and the values the scenes share.
 #include "game/assets.h"

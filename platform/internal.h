@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // internal.h - state shared by the platform layer's own source files. Not for the framework.
 #pragma once
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform.h - brisk2D's own platform kit over SDL2, SDL2_image, SDL2_mixer, SDL2_ttf and fontconfig.
 //
 // The framework talks to the machine only through these calls; nothing above this layer sees SDL,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Installs the Debian packages that building, running and testing brisk2D need.
 # Idempotent: installs only what is missing. As root it installs; otherwise it uses sudo when
 # it can, or prints the exact apt-get line and stops.
@@ -15,7 +16,7 @@ packages=(
   googletest libgtest-dev
   xvfb xdotool x11-utils imagemagick openbox xterm weston python3
   libgl1-mesa-dri libegl1 libgles2
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian man-db
 )
 if [ "${1:-}" = assets ]; then
   packages+=(librsvg2-bin python3 python3-numpy lame fonts-dejavu-core)

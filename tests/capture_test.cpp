@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // F9 capture: the unpadded file names, a real capture of the offscreen back buffer read back as
 // a BMP, and the cases where no file can be written. Each case runs in a fresh directory.
 #include <gtest/gtest.h>

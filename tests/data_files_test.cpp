@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Every file under data/ opened through the loaders the game uses (SDL2_image, SDL2_mixer):
 // the images have their layout's sizes and visible frames, the screens keep their text areas
 // readable, the scrolling layers tile, and the sounds decode to loops that join cleanly and leave

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // display_test.cpp - the present: the 1920x1080 back buffer scaled into windows of other
 // shapes with black bars, read back from a real SDL renderer (the software one, whose window
 // surface still holds the picture after the present); a window that changes size while the game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // draw_list_test.cpp - what each of the five screens asks the framework to draw, call by call, in
 // chosen frames of one scripted session: the first frame of a visit, frames where an animation
 // strip steps, the frames around the end of the countdown, frames after the layers wrapped, and

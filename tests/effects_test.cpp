@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Effects from files over the real effect runtime on the offscreen renderer: the playing-effects
 // walk, reading only through the two file callbacks, refusing every kind of bad file with one
 // line on stderr, the instance and particle capacity, the clock, and the samples.

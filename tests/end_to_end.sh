@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The real program in a real X server, driven by real key presses.
 #   tests/end_to_end.sh path/to/brisk2d-game
 # Starts Xvfb, runs the game in a scratch directory that sees the repo's data/, and checks the

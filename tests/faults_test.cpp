@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // faults_test.cpp - what a player meets when the machine or the files are not what the game
 // expects: no audio device, no data/ at all, and data files that are truncated, empty or not what
 // their name says. Each case starts the framework on the real kit (offscreen video) and walks the

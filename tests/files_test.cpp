@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Path spelling: both separators, doubled ones folded; where data/ is looked for; the effect
 // runtime's file calls.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // game_flow_test.cpp - whole games driven through GameFrame frame by frame with scripted keys, and
 // the menu keys of the scene machine. The kit is not started, so every draw finds no image and
 // draws nothing; the game runs exactly as it would with the artwork missing.

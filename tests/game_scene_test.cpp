@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // game_scene_test.cpp - the scenes' own rules: the scrolling layers' wrap, the score's ceiling,
 // what the Charge scene draws when its countdown lands on 0, and the score screen's digits,
 // rendered through the real kit on the headless display and read back pixel by pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // game_sound_test.cpp - what each scene change does to each sound, asked of the real mixer on
 // SDL's dummy audio output: which copies (buffers) play, which start again from the beginning and
 // which stop. The sounds are short generated clips written under the game's own file names in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // input_test.cpp - the input snapshot against the real platform layer: SDL events go through
 // SDL's own queue and the message pump, pads are SDL's virtual joysticks.
 #include <gtest/gtest.h>

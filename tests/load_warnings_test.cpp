@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // load_warnings_test.cpp - what a file that cannot be loaded prints: one line on stderr naming
 // it and why, the first time only, however often the game tries it again; nothing for good
 // files; an unchanged bad file is not read again, and one that changes is. Also what a player

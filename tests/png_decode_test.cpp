@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // PNG files decoded by our own libpng reader: every layout a user may drop in comes out as the
 // same ARGB8888 texels SDL_image gives, and a damaged file is refused with a one-line reason and
 // nothing printed by the library.

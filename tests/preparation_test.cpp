@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Images and sounds prepared ahead from a data/ directory of a scratch working directory: every
 // spelling of a path still loads its own handle, broken files fail on every try, prepared pixels
 // draw exactly like the same file loaded from elsewhere, textures made in the wait are used, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # What the real program prints on stderr when its files are not right, under a real X server.
 #   tests/quiet_test.sh path/to/build/brisk2d-game
 # 1. A data/ whose title.png is damaged: the title draws it twice a frame, so the game tries it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // renderer_choice_test.cpp - which renderer the start makes, on SDL's offscreen driver:
 // SDL_RENDER_DRIVER makes exactly that one, on a window made for it, or the start fails saying
 // so; with GL known to run on the CPU the software renderer is made; without any GL library the

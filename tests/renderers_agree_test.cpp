@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // renderers_agree_test.cpp - the same frames of the game, drawn by each renderer SDL offers on this
 // machine, against the software renderer's frames, pixel by pixel: the five screens, scrolling
 // layers at fractional positions, the spinning ball, the scaled rocks and trees, the wobbling

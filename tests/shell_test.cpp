@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // shell_test.cpp - start-up, the frame loop's pacing and its two ways out, on the real platform
 // layer over SDL's offscreen driver. The loop's clock and wait are replaced by a scripted clock
 // that only moves when a frame "works" or the loop waits, so every schedule is exact.

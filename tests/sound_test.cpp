@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sounds through the sound cache on the real mixer (SDL's dummy output, which mixes in real time):
 // loading once, looping, the three buffers taken in turn, stop, failed loads and their retries,
 // byte-exact keys, and the silent fallback when no audio device opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Text through the font cache, rendered headless into the real back buffer and read back: the size
 // keys, truncated positions, colour and opacity, the resting state shared with sprites, Japanese
 // glyphs from the fontconfig match, the cache of rendered strings, and the font opened ahead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sprites through the texture cache, rendered headless into the real back buffer and read back:
 // region geometry, colour and opacity, cut and empty regions, failed loads and their retries,
 // byte-exact keys, the transparent colour and the edges of filtered sprites.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Blocks touched ahead by a worker: SDL's allocator hands one only to a request of its size from
 // the frame loop's thread, and a texture made in one shows exactly the image's texels.
 #include <gtest/gtest.h>

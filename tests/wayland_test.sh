@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The real program as a Wayland client. weston runs nested on an Xvfb of our own, with its X11
 # backend, which gives it a seat: key presses sent to its X window reach the focused client.
 #   tests/wayland_test.sh path/to/brisk2d-game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/ahead/memory.cpp - SDL's allocator for the platform: big buffers of the preparation workers
 // mapped straight from the system, and blocks whose pages a worker has already touched, handed to
 // the frame loop's thread when it asks for a block of that size.

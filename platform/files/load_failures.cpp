@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/files/load_failures.cpp - files that could not be loaded: one line on stderr for each, the first
 // time, and a memo that lets the loaders answer a retry of an unchanged bad file at once.
 //

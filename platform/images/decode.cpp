@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/images/decode.cpp - turns an image file's bytes into the pixels a texture is made from: decoded
 // (PNG through libpng straight into ARGB8888, any other SDL_image format through SDL), an image
 // without alpha keyed on (255, 0, 255), fully transparent texels coloured like their nearest

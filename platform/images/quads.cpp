@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/images/quads.cpp - batches of textured, coloured quads, the way particles are drawn:
 // many small sprites of one image in one call, each quad turned and tinted on its own. On the software
 // renderer our own rasteriser (images/quad_raster.cpp) draws them straight into the back buffer's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/images/textures.cpp - image handles: textures made from prepared pixels (images/decode.cpp: PNG or any
 // SDL_image format, keyed and with their transparent edges bled), the image size query, the held
 // drawing settings (filter, blend, tint) and the region draw with centre, scale and rotation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/screen/renderer_choice.cpp - which of SDL's renderers to make, and in what order, decided before the
 // window exists, so the window is made once, with the flags its first renderer needs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/screen/screenshot.cpp - the local date and time, the capture directory, and saving a rectangle of the
 // back buffer as an uncompressed 24-bit BMP file.
 //

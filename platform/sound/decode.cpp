@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/sound/decode.cpp - decodes a sound file whole into 16-bit samples (MP3 through mpg123, WAV
 // through SDL) and converts them to the mixer's format. Touches no mixer state and takes no mixer
 // lock, so it runs on the preparation threads while the mixer plays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/sound/mixer.cpp - sound handles over SDL2_mixer: each sound is decoded whole into memory and owns
 // its buffers (three for every sound of the game) as mixer channels, taken in turn by its plays.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/sound/quiet_alsa.cpp - keeps libasound from printing its own error lines on stderr.
 //
 // On a machine without a sound card, opening audio through ALSA makes libasound print about

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/text/fonts.cpp - font handles over SDL2_ttf and fontconfig, and string drawing.
 //
 // Face names and text arrive as Shift-JIS (code page 932). fontconfig finds the named family with

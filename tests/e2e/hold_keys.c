@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* hold_keys.c - holds keys down in the X server the way a keyboard does (XTEST), for as long as
  * it runs: the server counts them as down for every client until they are let go. xdotool sends
  * its key-down to the focused window alone, which leaves the server's own key state untouched,

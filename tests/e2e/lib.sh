@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # tests/e2e/lib.sh - what the tests of the real program under a real X server share: a scratch
 # directory, an Xvfb of their own, key presses through xdotool, F9 captures and picture checks.
 # Source it, then call StartXServer; everything started is stopped on exit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* present_counter.c - preloaded into the game by the key tests: counts the frames the game shows
  * (its calls of SDL_RenderPresent) into the file named by BRISK_PRESENT_COUNT, rewritten on every
  * present, so a test can read how many frames ran while the game runs and after it ended. */

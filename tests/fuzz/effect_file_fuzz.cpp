@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effect_file_fuzz - the effect file parser on arbitrary bytes: it either gives a definition
 // whose every value the runtime can play, or a one-line fault; never a crash or a hang.
 #include <cmath>

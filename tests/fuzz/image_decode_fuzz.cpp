@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // image_decode_fuzz.cpp - arbitrary bytes through the image loader's decode and preparation
 // (PrepareImage, the same function a load uses), without a window. Whatever a user drops into
 // data/ must be refused or prepared, never crash, overrun or allocate without bound.

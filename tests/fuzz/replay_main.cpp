@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // replay_main.cpp - runs a fuzz target once over every file of the folders (or files) it is given,
 // so the seed inputs of each target stay a test of the normal build.
 #include <cstdint>

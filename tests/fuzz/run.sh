@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Runs every libFuzzer program of a fuzz build for the given seconds each, one after another,
 # starting from its committed seeds; new inputs it finds stay in build-fuzz/corpus/<name>/.
 #   tests/fuzz/run.sh BUILD_DIR SECONDS

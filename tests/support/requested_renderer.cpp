@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // requested_renderer.cpp - linked into every test program that reads pixels back. CTest runs each
 // of them once per renderer, naming it in SDL_RENDER_DRIVER. Before the first test this makes sure
 // the platform really starts on that renderer and prints which one it is; when the renderer cannot
