@@ -6,10 +6,12 @@
 // Without the file (or with a damaged one) the window keeps the desktop's default icon; nothing
 // else depends on it, and the image cache names a bad ball2.png when the game draws it.
 void SetWindowIconFromData() {
-    SDL_RWops* file = SDL_RWFromFile(PlatformResolvePath("data/ball2.png").c_str(), "rb");
+    std::vector<Uint8> bytes;
+    std::string failure;
+    if (!ReadRegularFile(PlatformResolvePath("data/ball2.png"), imageFileLimit, &bytes, &failure) || bytes.empty()) return;
+    SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (file == nullptr) return;
     bool hasAlpha = false;
-    std::string failure;
     SDL_Surface* icon = DecodePng(file, &hasAlpha, &failure);
     SDL_RWclose(file);
     if (icon == nullptr) return;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer program of a fuzz build for the given seconds each, one after another,
-# starting from its committed seeds; new inputs it finds stay in build-fuzz/corpus/<name>/.
+# starting from its committed seeds, with its dictionary; new inputs it finds stay in
+# build-fuzz/corpus/<name>/. A crash, leak, undefined behaviour, out-of-memory or timeout ends that
+# target's run: the input is saved in build-fuzz/findings/ and copied into the target's seed folder,
+# so that `make test` replays it from then on, and the script exits non-zero after all targets ran.
 #   tests/fuzz/run.sh BUILD_DIR SECONDS
-set -eu
+set -u
 build=$1 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
@@ -10,14 +13,37 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
 # A request no system could meet fails as malloc fails outside the sanitizer; the readers handle it.
 export ASAN_OPTIONS=allocator_may_return_null=1
-found=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# An input may use at most this much memory, in all and in one allocation, and this much time.
+# The biggest image the loader accepts (64 megapixels) needs about 700 MB on its way through.
+limits=(-rss_limit_mb=2560 -malloc_limit_mb=1024 -timeout=60)
+found=0 failed=()
+mkdir -p "$build/findings"
 for program in "$build"/tests/fuzz/*_fuzz; do
     [ -x "$program" ] || continue
     found=1
     name=$(basename "$program")
     corpus="$build/corpus/$name"
-    mkdir -p "$corpus"
+    artifacts="$build/findings/$name"
+    mkdir -p "$corpus" "$artifacts"
+    dictionary=()
+    [ -f "$here/$name.dict" ] && dictionary=(-dict="$here/$name.dict")
     echo "== $name for ${seconds}s"
-    "$program" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$corpus/" "$corpus" "$here/${name}_seeds"
+    "$program" -max_total_time="$seconds" -print_final_stats=1 "${limits[@]}" "${dictionary[@]}" \
+        -artifact_prefix="$artifacts/" "$corpus" "$here/${name}_seeds"
+    status=$?
+    if [ "$status" -ne 0 ]; then
+        failed+=("$name")
+        for input in "$artifacts"/*; do
+            [ -f "$input" ] || continue
+            cp "$input" "$here/${name}_seeds/found-$(basename "$input")"
+            echo "== $name: saved $input as tests/fuzz/${name}_seeds/found-$(basename "$input")"
+        done
+    fi
 done
-[ "$found" = 1 ] || echo "no fuzz targets built"
+[ "$found" = 1 ] || { echo "no fuzz targets built"; exit 1; }
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "== findings in: ${failed[*]}" >&2
+    exit 1
+fi
+echo "== no findings"
