@@ -79,7 +79,7 @@ struct PreparedSound {
 };
 bool IsPreparableSound(const std::string& path);
 bool DecodeSoundFile(const std::string& path, PreparedSound* out);
-bool DecodeSoundBytes(const Uint8* data, size_t size, bool mp3, PreparedSound* out);  // MP3, else WAV
+bool DecodeSoundBytes(const Uint8* data, size_t size, bool namedMp3, PreparedSound* out);  // a RIFF WAVE is a WAV
 // sound/wav_bounds.cpp: false, with why, when a WAV's chunks claim more than the file holds or its
 // samples would decode past soundDecodedLimit.
 bool WavFitsItsFile(const Uint8* data, size_t size, std::string* why);

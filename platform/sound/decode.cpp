@@ -142,13 +142,16 @@ static bool DecodeWav(const Uint8* data, size_t size, PreparedSound* out) {
     return length > 0;
 }
 
-bool DecodeSoundBytes(const Uint8* data, size_t size, bool mp3, PreparedSound* out) {
+// A RIFF WAVE file is a WAV whatever its name (the mixer took it so, and files named .mp3 holding
+// WAV data are about); anything else is what its name says.
+bool DecodeSoundBytes(const Uint8* data, size_t size, bool namedMp3, PreparedSound* out) {
     *out = {nullptr, 0, 0, 0, 0, ""};
     if (size == 0) {
         out->failure = "the file is empty";
         return false;
     }
-    return mp3 ? DecodeMp3(data, size, out) : DecodeWav(data, size, out);
+    bool riffWave = size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0;
+    return namedMp3 && !riffWave ? DecodeMp3(data, size, out) : DecodeWav(data, size, out);
 }
 
 // Read whole through a descriptor of a regular file: nothing else is opened, nothing blocks.
