@@ -29,43 +29,44 @@ int OpenRegularFile(const std::string& path, std::string* why) {
     return fd;
 }
 
-// Reads the whole file through one descriptor; a file larger than limit is refused unread.
+// Reads the whole file through one descriptor; a file larger than limit is refused unread. The
+// file may change while it is read: what is there at the end counts, up to the limit.
 bool ReadRegularFile(const std::string& path, size_t limit, std::vector<Uint8>* bytes, std::string* why) {
     bytes->clear();
     int fd = OpenRegularFile(path, why);
     if (fd < 0) return false;
+    const std::string tooBig = "larger than " + std::to_string(limit >> 20) + " MiB";
     struct stat status;
     bool ok = fstat(fd, &status) == 0;
+    if (!ok) *why = std::strerror(errno);
     if (ok && static_cast<uint64_t>(status.st_size) > limit) {
-        *why = "larger than " + std::to_string(limit >> 20) + " MiB";
+        *why = tooBig;
         ok = false;
     }
     if (ok) bytes->resize(static_cast<size_t>(status.st_size));
     size_t filled = 0;
-    // The file may shrink or grow while it is read: what is there up to the limit is taken.
     while (ok) {
-        constexpr size_t readStep = 1 << 20;
-        if (filled == bytes->size()) {
-            if (bytes->size() >= limit + 1) break;
-            bytes->resize(std::min(bytes->size() + readStep, limit + 1));
-        }
-        ssize_t got = read(fd, bytes->data() + filled, bytes->size() - filled);
+        Uint8 probe;                            // past the stated size: the end, or a file that grew
+        bool full = filled == bytes->size();
+        ssize_t got = full ? read(fd, &probe, 1) : read(fd, bytes->data() + filled, bytes->size() - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            *why = std::strerror(errno);
-            ok = false;
-        } else if (got == 0) {
+        if (got <= 0) {
+            if (got < 0) *why = std::strerror(errno);
+            ok = got == 0;
             break;
+        }
+        if (full && bytes->size() >= limit) {
+            *why = tooBig;
+            ok = false;
+        } else if (full) {
+            constexpr size_t growth = 1 << 20;
+            bytes->resize(std::min(bytes->size() + growth, limit));
+            (*bytes)[filled++] = probe;
         } else {
             filled += static_cast<size_t>(got);
         }
     }
     close(fd);
     bytes->resize(ok ? filled : 0);
-    if (ok && filled > limit) {
-        *why = "larger than " + std::to_string(limit >> 20) + " MiB";
-        ok = false;
-        bytes->clear();
-    }
     return ok;
 }
