@@ -15,8 +15,9 @@ export LSAN_OPTIONS=suppressions=$here/../lsan.supp:print_suppressions=0
 export ASAN_OPTIONS=allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # An input may use at most this much memory, in all and in one allocation, and this much time.
-# The biggest image the loader accepts (64 megapixels) needs about 700 MB on its way through.
-limits=(-rss_limit_mb=2560 -malloc_limit_mb=1024 -timeout=60)
+# The biggest images the loader accepts (64 megapixels) need about 900 MB on their way through,
+# and under the sanitizers, on a busy machine, over a minute: the limit is for hangs.
+limits=(-rss_limit_mb=2560 -malloc_limit_mb=1024 -timeout=300)
 found=0 failed=()
 mkdir -p "$build/findings"
 for program in "$build"/tests/fuzz/*_fuzz; do
