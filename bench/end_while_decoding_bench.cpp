@@ -64,13 +64,13 @@ int main() {
         std::vector<double> whole, ending;
         for (int run = 0; run < runs; ++run) {
             auto started = std::chrono::steady_clock::now();
-            PreparedImage image;
-            PreparedSound sound;
+            PreparedImage image = {nullptr, false, {0, 0, 0, 0}, ""};
+            PreparedSound sound = {nullptr, 0, 0, 0, 0, ""};
             bool ok = file.extension() == ".mp3" ? DecodeSoundFile(file.string(), &sound)
                                                  : PrepareImageFile(file.string(), &image);
             whole.push_back(Milliseconds(started));
-            if (ok && image.pixels != nullptr) SDL_FreeSurface(image.pixels);
-            if (ok) SDL_free(sound.samples);
+            if (image.pixels != nullptr) SDL_FreeSurface(image.pixels);
+            SDL_free(sound.samples);
             if (!ok) std::printf("  %s did not decode: %s%s\n", name, image.failure.c_str(), sound.failure.c_str());
 
             fs::current_path(scratch);

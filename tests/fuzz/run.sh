@@ -4,9 +4,9 @@
 # build-fuzz/corpus/<name>/. A crash, leak, undefined behaviour, out-of-memory or timeout ends that
 # target's run: the input is saved in build-fuzz/findings/ and copied into the target's seed folder,
 # so that `make test` replays it from then on, and the script exits non-zero after all targets ran.
-#   tests/fuzz/run.sh BUILD_DIR SECONDS
+#   tests/fuzz/run.sh BUILD_DIR SECONDS [TARGET]    (one target only, e.g. image_decode_fuzz)
 set -u
-build=$1 seconds=$2
+build=$1 seconds=$2 only=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # SDL keeps a per-thread error buffer for the life of the process; the test suite knows it too.
@@ -24,6 +24,7 @@ for program in "$build"/tests/fuzz/*_fuzz; do
     [ -x "$program" ] || continue
     found=1
     name=$(basename "$program")
+    [ -z "$only" ] || [ "$name" = "$only" ] || continue
     corpus="$build/corpus/$name"
     artifacts="$build/findings/$name"
     mkdir -p "$corpus" "$artifacts"
