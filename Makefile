@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test bench fuzz effects assets setup build build-asan install package dist clean
+.PHONY: run test bench fuzz tsan effects assets setup build build-asan install package dist clean
 
 run: build
 	./build/brisk2d-game
@@ -25,13 +25,21 @@ bench: build
 	@for program in build/bench/*_bench; do echo "== $$program"; $$program || exit 1; done
 	@echo "== bench/play_bench.sh"; bash bench/play_bench.sh build/brisk2d-game $(PLAY_BENCH_BASELINE)
 
-# Each libFuzzer target for FUZZ_SECONDS (clang, in build-fuzz/); not part of `make test`.
+# Each libFuzzer target for FUZZ_SECONDS (clang, in build-fuzz/); not part of `make test`. Fails on
+# any finding, whose input then joins the target's seeds (replayed by `make test`).
 FUZZ_SECONDS ?= 600
 fuzz:
 	bash scripts/setup.sh fuzz
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DBRISK_FUZZ=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+# The tests that start threads of ours, under ThreadSanitizer (clang, in build-tsan/).
+tsan:
+	bash scripts/setup.sh fuzz
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DBRISK_TSAN=ON >/dev/null
+	cmake --build build-tsan -j $(JOBS)
+	ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
 
 assets:
 	bash scripts/setup.sh assets
@@ -63,4 +71,4 @@ dist: setup
 	cmake --build build --target dist
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-tsan

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // capture.cpp - F9 screen capture: the finished frame, scene and effects, saved from the back
 // buffer as a BMP file in capture/, named by the local date and time.
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include "framework/framework.h"
 #include "platform/platform.h"
@@ -13,11 +15,14 @@ std::string CaptureFileName(const DateTime& when) {
            "_" + std::to_string(when.hour) + std::to_string(when.minute) + std::to_string(when.second) + ".bmp";
 }
 
-// Saves the whole 1920x1080 back buffer; a missing directory is made first. Nothing is reported.
+// Saves the whole 1920x1080 back buffer; a missing directory is made first. A capture that
+// cannot be saved is one line on stderr, and the game goes on.
 void CaptureScreen() {
     DateTime now = {};
     captureDateTimeQuery(&now);
     if (!PlatformIsDirectory("capture")) PlatformCreateDirectory("capture");
     std::string path = CaptureFileName(now);
-    PlatformSaveScreenBmp(0, 0, 1920, 1080, path.c_str());
+    if (PlatformSaveScreenBmp(0, 0, 1920, 1080, path.c_str()) != 0)
+        std::fprintf(stderr, "%s: cannot save %s: %s\n", program_invocation_short_name,
+                     PlatformResolvePath(path.c_str()).c_str(), PlatformSaveScreenError());
 }

@@ -2,6 +2,8 @@
 // internal.h - state shared by the platform layer's own source files. Not for the framework.
 #pragma once
 #include <SDL.h>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,15 @@ struct PreparedImage {
     SDL_Rect visible;                   // texels with any alpha, plus a one-texel margin
     std::string failure;                // why not, when pixels is null: one line, no file name
 };
+// What a file may take once decoded; larger ones are refused before the decoders allocate.
+constexpr int64_t imagePixelLimit = 8192LL * 8192;          // 64 megapixels
+constexpr size_t imageFileLimit = size_t{256} << 20;        // bytes of an image file
+constexpr size_t soundDecodedLimit = size_t{256} << 20;     // bytes of samples, decoded or converted
+constexpr size_t soundFileLimit = soundDecodedLimit;        // bytes of a sound file
+// images/stated_size.cpp: the sides an image's header states (format as SDL_image names it),
+// false when it states none; and the cap, checked without overflow.
+bool StatedImageSize(SDL_RWops* source, const char* format, int64_t* width, int64_t* height);
+bool WithinPixelLimit(int64_t width, int64_t height);
 bool PrepareImage(SDL_RWops* source, PreparedImage* out);   // closes the source; false if unusable
 bool PrepareImageFile(const std::string& path, PreparedImage* out);
 // A PNG decoded straight into a new ARGB8888 surface (libpng says nothing on stderr); null with
@@ -89,6 +100,10 @@ struct PreparedSound {
 };
 bool IsPreparableSound(const std::string& path);
 bool DecodeSoundFile(const std::string& path, PreparedSound* out);
+bool DecodeSoundBytes(const Uint8* data, size_t size, bool namedMp3, PreparedSound* out);  // a RIFF WAVE is a WAV
+// sound/wav_bounds.cpp: false, with why, when a WAV's chunks claim more than the file holds or its
+// samples would decode past soundDecodedLimit.
+bool WavFitsItsFile(const Uint8* data, size_t size, std::string* why);
 bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channels); // false frees it
 
 // Big blocks touched ahead by the preparation workers, taken by SDL's allocator (ahead/memory.cpp).
@@ -133,5 +148,12 @@ Uint32 PrepareWindowFor(int index);
 bool VideoDriverShowsSoftwareImage();   // the window holds its own image (X11, offscreen)
 
 int PlatformKnownBadAnswers();          // tries answered without reading the file (for tests)
+// files/regular_files.cpp: only regular files are opened, and never with a blocking open. A
+// descriptor (close it) or -1 with why; the whole file, refused unread when larger than limit.
+int OpenRegularFile(const std::string& path, std::string* why);
+bool ReadRegularFile(const std::string& path, size_t limit, std::vector<Uint8>* bytes, std::string* why);
+// ahead/workers.cpp: true while the kit ends and waits for its workers; a long decode gives up
+// at its next check, so ending never waits for a big file.
+extern std::atomic<bool> decodesStopping;
 // files/files.cpp: true for a path under data/ when no data directory was found at start.
 bool IsInMissingDataDirectory(const std::string& resolvedPath);

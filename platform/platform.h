@@ -143,6 +143,7 @@ int PlatformGetDateTime(DateTime* out);                    // local date and tim
 bool PlatformIsDirectory(const char* path);
 bool PlatformCreateDirectory(const char* path);
 int PlatformSaveScreenBmp(int left, int top, int right, int bottom, const char* path); // 24-bit BMP
+const char* PlatformSaveScreenError();                     // why the last save failed, one line ("" if it did not)
 int PlatformOpenFile(const char* path, int async);         // file handle, 0 when it cannot be opened
 int64_t PlatformFileSize(const char* path);                // -1 when it cannot be opened
 int64_t PlatformReadFile(int file, void* buffer, int64_t size);

@@ -5,7 +5,7 @@
 # it can, or prints the exact apt-get line and stops.
 #   scripts/setup.sh            build, run and test packages
 #   scripts/setup.sh assets     the asset generator's tools as well
-#   scripts/setup.sh fuzz       clang with libFuzzer as well
+#   scripts/setup.sh fuzz       clang with libFuzzer and ThreadSanitizer as well
 set -eu
 
 packages=(

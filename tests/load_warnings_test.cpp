@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // load_warnings_test.cpp - what a file that cannot be loaded prints: one line on stderr naming
 // it and why, the first time only, however often the game tries it again; nothing for good
-// files; an unchanged bad file is not read again, and one that changes is. Also what a player
+// files; an unchanged bad file is not read again, and one that changes is. Files that are no files
+// (a FIFO, a directory) and files stating sizes far beyond the caps fail at once the same way.
+// Also what a player
 // with no data directory or no sound card sees. Runs the real loaders on the offscreen driver,
 // in a scratch directory, with stderr caught in a file.
 #include <gtest/gtest.h>
@@ -54,6 +56,19 @@ void DamagedWav(const std::string& path) {
     out.write("RIFF\x40\x00\x00\x00WAVEfmt \x10\x00\x00\x00", 20);
     for (int k = 0; k < 48; ++k) out.put(static_cast<char>(0xEE));
 }
+// Something that is not a regular file where the file should be: a FIFO nobody writes to blocks
+// a plain open() for ever.
+void Fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
+void Directory(const std::string& path) { fs::create_directory(path); }
+// The fuzz targets' seeds that once got past the caps: tiny files stating huge sizes.
+void Seed(const std::string& path, const char* seed) {
+    fs::copy_file(fs::path(BRISK_SOURCE_DIR) / "tests/fuzz" / seed, path, fs::copy_options::overwrite_existing);
+}
+void JpegStatingHuge(const std::string& path) { Seed(path, "image_decode_fuzz_seeds/jpeg_states_30000x24000.jpg"); }
+void WebpStatingHuge(const std::string& path) { Seed(path, "image_decode_fuzz_seeds/webp_states_16383x16383.webp"); }
+void QoiSidesOverflow(const std::string& path) { Seed(path, "image_decode_fuzz_seeds/qoi_sides_overflow.qoi"); }
+void GifFrameBeyondScreen(const std::string& path) { Seed(path, "image_decode_fuzz_seeds/gif_frame_beyond_screen.gif"); }
+void WavStatingHugeData(const std::string& path) { Seed(path, "sound_decode_fuzz_seeds/mulaw_states_huge_data.wav"); }
 void WholeImage(const std::string& path) {
     fs::copy_file(sourceData / "number.png", path, fs::copy_options::overwrite_existing);
 }
@@ -186,7 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
                         BadFile{"GarbageMp3", "data/broken.mp3", Garbage, ""},
                         BadFile{"EmptyMp3", "data/broken.mp3", Empty, ""},
                         BadFile{"MissingMp3", "data/broken.mp3", Missing, "No such file or directory"},
-                        BadFile{"DamagedWav", "data/broken.wav", DamagedWav, ""}),
+                        BadFile{"DamagedWav", "data/broken.wav", DamagedWav, ""},
+                        BadFile{"FifoPng", "data/broken.png", Fifo, "not a regular file"},
+                        BadFile{"FifoMp3", "data/broken.mp3", Fifo, "not a regular file"},
+                        BadFile{"FifoOgg", "data/broken.ogg", Fifo, "not a regular file"},
+                        BadFile{"DirectoryPng", "data/broken.png", Directory, "a directory"},
+                        BadFile{"JpegStating30000x24000", "data/broken.png", JpegStatingHuge, "64 megapixels"},
+                        BadFile{"WebpStating16383x16383", "data/broken.png", WebpStatingHuge, "64 megapixels"},
+                        BadFile{"QoiSidesOverflow", "data/broken.png", QoiSidesOverflow, "64 megapixels"},
+                        BadFile{"GifFrameBeyondScreen", "data/broken.png", GifFrameBeyondScreen, "64 megapixels"},
+                        BadFile{"WavStatingHugeData", "data/broken.wav", WavStatingHugeData, "the file holds"}),
         testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<BadFile, bool>>& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Prepared" : "LoadedOnTheSpot");

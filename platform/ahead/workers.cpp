@@ -42,6 +42,7 @@ static bool texturesInProcessMemory = true;  // until the renderer is known: a g
 static bool mixerFormatKnown = false;
 static int mixerFrequency = 0, mixerChannels = 0;
 static Uint16 mixerFormat = 0;
+std::atomic<bool> decodesStopping{false};
 
 static bool IsPreparableImage(const std::string& path) {
     std::string extension = fs::path(path).extension().string();
@@ -65,12 +66,13 @@ static uintmax_t DecodedSizeGuess(const std::string& path, bool sound, uintmax_t
     constexpr uintmax_t soundExpansion = 11;   // 128 kbit/s MP3 to 44.1 kHz 16-bit stereo
     constexpr uintmax_t imageExpansion = 8;
     uintmax_t guess = fileSize * (sound ? soundExpansion : imageExpansion);
-    if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb")) {
+    std::string why;
+    if (int file = OpenRegularFile(path, &why); file >= 0) {
         Uint8 header[24];
         static const Uint8 signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        if (SDL_RWread(file, header, 1, sizeof header) == sizeof header && SDL_memcmp(header, signature, 8) == 0)
+        if (read(file, header, sizeof header) == sizeof header && SDL_memcmp(header, signature, 8) == 0)
             guess = uintmax_t{BigEndian32(header + 16)} * BigEndian32(header + 20) * 4;
-        SDL_RWclose(file);
+        close(file);
     }
     return guess * 1024 + std::min<uintmax_t>(fileSize / 1024, 1023);
 }
@@ -173,9 +175,11 @@ void EndPreparation() {
         std::lock_guard<std::mutex> hold(preparationLock);
         preparationStopping = true;
     }
+    decodesStopping = true;
     preparationChanged.notify_all();
     for (std::thread& worker : preparationWorkers) worker.join();
     preparationWorkers.clear();
+    decodesStopping = false;
     for (auto& [path, entry] : preparations) FreePrepared(&entry);
     preparations.clear();
     preparationOrder.clear();

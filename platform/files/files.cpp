@@ -1,6 +1,9 @@
 // platform/files/files.cpp - file access for the layers above: paths written with "/" or "\" (a doubled
 // separator counting as one) become the OS's paths, "data/..." goes where the game said its data
 // lives, and the effect runtime's file calls.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -66,22 +69,29 @@ std::string PlatformResolvePath(const char* path) {
     return resolved;
 }
 
-// Opens a file for reading; the async flag is accepted and ignored (reads are synchronous).
+// Opens a regular file for reading, without blocking; the async flag is accepted and ignored
+// (reads are synchronous).
 int PlatformOpenFile(const char* path, int) {
-    FILE* stream = std::fopen(PlatformResolvePath(path).c_str(), "rb");
-    if (stream == nullptr) return 0;
+    std::string why;
+    int fd = OpenRegularFile(PlatformResolvePath(path), &why);
+    FILE* stream = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (stream == nullptr) {
+        if (fd >= 0) close(fd);
+        return 0;
+    }
     int handle = nextFileHandle++;
     openFiles[handle] = stream;
     return handle;
 }
 
-// Size in bytes of the file at path, -1 when it cannot be opened.
+// Size in bytes of the regular file at path, -1 when it cannot be opened.
 int64_t PlatformFileSize(const char* path) {
-    FILE* stream = std::fopen(PlatformResolvePath(path).c_str(), "rb");
-    if (stream == nullptr) return -1;
-    int64_t size = -1;
-    if (std::fseek(stream, 0, SEEK_END) == 0) size = std::ftell(stream);
-    std::fclose(stream);
+    std::string why;
+    int fd = OpenRegularFile(PlatformResolvePath(path), &why);
+    if (fd < 0) return -1;
+    struct stat status;
+    int64_t size = fstat(fd, &status) == 0 ? static_cast<int64_t>(status.st_size) : -1;
+    close(fd);
     return size;
 }
 

@@ -16,7 +16,6 @@
 #include "platform/platform.h"
 #include "platform/internal.h"
 
-constexpr int64_t imagePixelLimit = 8192LL * 8192;   // larger images are refused before decoding
 constexpr Uint32 keyColour = 0x00FF00FFu;            // (255, 0, 255) in ARGB8888, alpha 0
 
 // What libpng's callbacks reach while one PNG decodes.
@@ -29,6 +28,7 @@ struct PngReading {
 
 static void PngRead(png_structp png, png_bytep into, size_t length) {
     PngReading* reading = static_cast<PngReading*>(png_get_io_ptr(png));
+    if (decodesStopping) png_error(png, "the game is ending");
     if (SDL_RWread(reading->source, into, 1, length) != length) png_error(png, "the file ends early");
 }
 
@@ -37,6 +37,11 @@ static void PngError(png_structp png, png_const_charp message) {
     *reading->failure = message;
     if (!reading->warning.empty()) *reading->failure += " (" + reading->warning + ")";
     longjmp(reading->escape, 1);
+}
+
+// A row of a big image can take a while; ending the game does not wait for the rest.
+static void PngRowDone(png_structp png, png_uint_32, int) {
+    if (decodesStopping) png_error(png, "the game is ending");
 }
 
 // Damaged extras are skipped quietly; the last complaint is kept in case an error follows.
@@ -64,9 +69,10 @@ SDL_Surface* DecodePng(SDL_RWops* source, bool* hasAlpha, std::string* failure) 
         return nullptr;
     }
     png_set_read_fn(png, &reading, PngRead);
-        png_read_info(png, info);
+    png_set_read_status_fn(png, PngRowDone);
+    png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
-    if (int64_t{width} * height > imagePixelLimit) png_error(png, "more than 64 megapixels");
+    if (!WithinPixelLimit(width, height)) png_error(png, "more than 64 megapixels");
     int colourType = png_get_color_type(png, info);
     *hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_set_expand(png);                            // palette and low-bit grey to 8-bit, tRNS to alpha
@@ -243,33 +249,6 @@ static const char* OtherFormat(SDL_RWops* source) {
     return nullptr;
 }
 
-// Width and height as a BMP, GIF or QOI header states them, read before any reader allocates for
-// them; false for the formats whose readers check their own sizes (JPEG, WebP).
-static bool StatedSize(SDL_RWops* source, const char* format, int64_t* width, int64_t* height) {
-    Uint8 header[26] = {};
-    Sint64 start = SDL_RWtell(source);
-    size_t read = SDL_RWread(source, header, 1, sizeof header);
-    SDL_RWseek(source, start, RW_SEEK_SET);
-    auto little = [&](int at, int bytes) {
-        int64_t value = 0;
-        for (int k = bytes - 1; k >= 0; --k) value = value << 8 | header[at + k];
-        return value;
-    };
-    if (SDL_strcmp(format, "BMP") == 0 && read >= 26) {
-        *width = std::abs(static_cast<int32_t>(little(18, 4)));
-        *height = std::abs(static_cast<int32_t>(little(22, 4)));
-    } else if (SDL_strcmp(format, "GIF") == 0 && read >= 10) {
-        *width = little(6, 2);
-        *height = little(8, 2);
-    } else if (SDL_strcmp(format, "QOI") == 0 && read >= 12) {
-        *width = int64_t{header[4]} << 24 | header[5] << 16 | header[6] << 8 | header[7];
-        *height = int64_t{header[8]} << 24 | header[9] << 16 | header[10] << 8 | header[11];
-    } else {
-        return false;
-    }
-    return true;
-}
-
 static SDL_Surface* DecodeOther(SDL_RWops* source, bool* hasAlpha, std::string* failure) {
     const char* format = OtherFormat(source);
     if (format == nullptr) {
@@ -277,7 +256,11 @@ static SDL_Surface* DecodeOther(SDL_RWops* source, bool* hasAlpha, std::string* 
         return nullptr;
     }
     int64_t statedWidth = 0, statedHeight = 0;
-    if (StatedSize(source, format, &statedWidth, &statedHeight) && statedWidth * statedHeight > imagePixelLimit) {
+    if (!StatedImageSize(source, format, &statedWidth, &statedHeight)) {
+        *failure = "no image size in its header";
+        return nullptr;
+    }
+    if (!WithinPixelLimit(statedWidth, statedHeight)) {
         *failure = "more than 64 megapixels";
         return nullptr;
     }
@@ -287,8 +270,10 @@ static SDL_Surface* DecodeOther(SDL_RWops* source, bool* hasAlpha, std::string* 
         return nullptr;
     }
     SDL_Surface* pixels = nullptr;
-    if (loaded->w <= 0 || loaded->h <= 0 || int64_t{loaded->w} * loaded->h > imagePixelLimit) {
+    if (loaded->w <= 0 || loaded->h <= 0 || !WithinPixelLimit(loaded->w, loaded->h)) {
         *failure = "more than 64 megapixels";
+    } else if (decodesStopping) {
+        *failure = "the game is ending";
     } else {
         *hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded);
         pixels = ToArgb(loaded);
@@ -304,10 +289,20 @@ bool PrepareImage(SDL_RWops* source, PreparedImage* out) {
         out->failure = SDL_GetError();
         return false;
     }
+    if (decodesStopping) {
+        SDL_RWclose(source);
+        out->failure = "the game is ending";
+        return false;
+    }
     bool hasAlpha = false;
     SDL_Surface* pixels = IsPng(source) ? DecodePng(source, &hasAlpha, &out->failure)
                                         : DecodeOther(source, &hasAlpha, &out->failure);
     SDL_RWclose(source);
+    if (pixels != nullptr && decodesStopping) {     // the passes below are as long as the decode
+        SDL_FreeSurface(pixels);
+        out->failure = "the game is ending";
+        return false;
+    }
     if (pixels == nullptr) return false;
     TexelMask mask{pixels->w, pixels->h, (pixels->w + 63) / 64, {}};
     mask.bits.assign(static_cast<size_t>(mask.words) * pixels->h, 0);
@@ -317,6 +312,64 @@ bool PrepareImage(SDL_RWops* source, PreparedImage* out) {
     return true;
 }
 
+// Bytes in memory that stop coming once the game is ending: SDL_image's readers (JPEG above all)
+// pull their input a piece at a time, and one starved of input finishes quickly.
+struct StoppableBytes {
+    const Uint8* data;
+    Sint64 size, at;
+};
+
+static Sint64 StoppableSize(SDL_RWops* context) {
+    return static_cast<StoppableBytes*>(context->hidden.unknown.data1)->size;
+}
+
+static Sint64 StoppableSeek(SDL_RWops* context, Sint64 offset, int whence) {
+    StoppableBytes* bytes = static_cast<StoppableBytes*>(context->hidden.unknown.data1);
+    Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? bytes->at : bytes->size;
+    if (offset < -base || offset > bytes->size - base) return SDL_SetError("seek out of the file");
+    bytes->at = base + offset;
+    return bytes->at;
+}
+
+static size_t StoppableRead(SDL_RWops* context, void* into, size_t size, size_t count) {
+    StoppableBytes* bytes = static_cast<StoppableBytes*>(context->hidden.unknown.data1);
+    if (decodesStopping || size == 0) return 0;
+    size_t whole = std::min(count, static_cast<size_t>(bytes->size - bytes->at) / size);
+    SDL_memcpy(into, bytes->data + bytes->at, whole * size);
+    bytes->at += static_cast<Sint64>(whole * size);
+    return whole;
+}
+
+static size_t StoppableWrite(SDL_RWops*, const void*, size_t, size_t) { return 0; }
+
+static int StoppableClose(SDL_RWops* context) {
+    SDL_FreeRW(context);
+    return 0;
+}
+
+// The file is read whole through a descriptor of a regular file: nothing else is opened, and no
+// open or read can block.
 bool PrepareImageFile(const std::string& path, PreparedImage* out) {
-    return PrepareImage(SDL_RWFromFile(path.c_str(), "rb"), out);
+    std::vector<Uint8> bytes;
+    std::string why;
+    if (!ReadRegularFile(path, imageFileLimit, &bytes, &why)) {
+        *out = {nullptr, false, {0, 0, 0, 0}, why};
+        return false;
+    }
+    if (bytes.empty()) {
+        *out = {nullptr, false, {0, 0, 0, 0}, "the file is empty"};
+        return false;
+    }
+    StoppableBytes reading{bytes.data(), static_cast<Sint64>(bytes.size()), 0};
+    SDL_RWops* source = SDL_AllocRW();
+    if (source != nullptr) {
+        source->size = StoppableSize;
+        source->seek = StoppableSeek;
+        source->read = StoppableRead;
+        source->write = StoppableWrite;
+        source->close = StoppableClose;
+        source->type = SDL_RWOPS_UNKNOWN;
+        source->hidden.unknown.data1 = &reading;
+    }
+    return PrepareImage(source, out);
 }

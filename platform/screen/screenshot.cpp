@@ -2,10 +2,18 @@
 // platform/screen/screenshot.cpp - the local date and time, the capture directory, and saving a rectangle of the
 // back buffer as an uncompressed 24-bit BMP file.
 //
-// The file is written beside its final name and renamed over it only once complete, so a failed
-// write leaves no file (and never a half-written one) and an existing file is replaced whole.
+// The file is written in the capture directory as an unnamed (or uniquely named) temporary file,
+// synced, and renamed over its final name only once complete, so a failed write leaves no file
+// (and never a half-written one) and an existing file is replaced whole.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -67,20 +75,85 @@ static std::vector<unsigned char> BmpHeader(int width, int height, uint32_t imag
     return header;
 }
 
-// Writes bytes to a fresh file; false (and no file left) if any step fails.
-static bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fclose(file) == 0 && written;
-    if (!written) std::remove(path.c_str());
-    return written;
+static std::string saveError;                  // why the last save failed
+
+// Temporary files of ours are named with this and the writing process's id, so that a later
+// capture can tell the leftovers of a killed game from a file another game is writing.
+static const std::string partPrefix = ".brisk2d-part-";
+
+// Removes the temporaries left in dir by games that are no longer running (or by this one).
+static void RemoveStaleParts(const std::string& dir) {
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.compare(0, partPrefix.size(), partPrefix) != 0) continue;
+        long writer = std::strtol(name.c_str() + partPrefix.size(), nullptr, 10);
+        bool stale = writer <= 0 || writer == getpid() || (kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH);
+        if (stale) unlink(entry.path().c_str());
+    }
 }
+
+// A fresh temporary file in dir that no other process shares: unnamed where the file system
+// allows it (a killed game then leaves nothing), else a unique name of ours. -1 with errno.
+static int OpenTemporary(const std::string& dir, std::string* name) {
+    name->clear();
+    int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    std::string pattern = dir + "/" + partPrefix + std::to_string(getpid()) + "-XXXXXX";
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    *name = pattern;
+    constexpr mode_t captureMode = 0644;        // as a plain new file would be, not mkstemp's 0600
+    fchmod(fd, captureMode);
+    return fd;
+}
+
+// Writes all the bytes, then asks for them to be on the disk.
+static bool WriteAndSync(int fd, const std::vector<unsigned char>& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            if (wrote == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    return fsync(fd) == 0;
+}
+
+// Puts bytes under path whole or not at all: written and synced in a temporary file of the same
+// directory, then renamed over path, so an existing file is replaced at once and nothing
+// half-written ever has its name. False with saveError set.
+static bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::filesystem::path target(path);
+    std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+    RemoveStaleParts(dir);
+    std::string partName;
+    int fd = OpenTemporary(dir, &partName);
+    bool ok = fd >= 0 && WriteAndSync(fd, bytes);
+    // An unnamed file gets a name of ours first: linking cannot replace, renaming can.
+    for (int attempt = 0; ok && partName.empty() && attempt < 100; ++attempt) {
+        std::string candidate = dir + "/" + partPrefix + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) partName = candidate;
+        else if (errno != EEXIST) ok = false;
+    }
+    ok = ok && !partName.empty() && std::rename(partName.c_str(), path.c_str()) == 0;
+    if (!ok) saveError = std::strerror(errno);
+    if (!ok && !partName.empty()) unlink(partName.c_str());
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
+const char* PlatformSaveScreenError() { return saveError.c_str(); }
 
 // Saves the rectangle (right and bottom exclusive, clipped to the back buffer) to path as a
 // 24-bit BMP; 0 on success, -1 when nothing could be written.
 int PlatformSaveScreenBmp(int left, int top, int right, int bottom, const char* path) {
+    saveError = "the game is not running";
     if (!platformRunning) return -1;
+    saveError = "nothing to save in that rectangle";
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, backBufferWidth);
@@ -99,8 +172,10 @@ int PlatformSaveScreenBmp(int left, int top, int right, int bottom, const char* 
     // Blue, green, red bytes are the BMP's own order; the rows arrive top first.
     SDL_Rect area = {left, top, width, height};
     SDL_SetRenderTarget(platformRenderer, backBuffer);
-    if (SDL_RenderReadPixels(platformRenderer, &area, SDL_PIXELFORMAT_BGR24, image, static_cast<int>(rowBytes)) != 0)
+    if (SDL_RenderReadPixels(platformRenderer, &area, SDL_PIXELFORMAT_BGR24, image, static_cast<int>(rowBytes)) != 0) {
+        saveError = std::string("cannot read the frame back: ") + SDL_GetError();
         return -1;
+    }
     for (int y = 0; y < height; ++y) {
         unsigned char* row = image + static_cast<size_t>(y) * rowBytes;
         std::fill(row + static_cast<size_t>(width) * 3, row + rowBytes, 0);
@@ -110,12 +185,7 @@ int PlatformSaveScreenBmp(int left, int top, int right, int bottom, const char* 
         std::swap_ranges(row, row + rowBytes, image + static_cast<size_t>(height - 1 - y) * rowBytes);
     }
 
-    std::string finalPath = PlatformResolvePath(path);
-    std::string partPath = finalPath + ".part";
-    if (!WriteWholeFile(partPath, bmpBytes)) return -1;
-    if (std::rename(partPath.c_str(), finalPath.c_str()) != 0) {
-        std::remove(partPath.c_str());
-        return -1;
-    }
+    if (!WriteWholeFile(PlatformResolvePath(path), bmpBytes)) return -1;
+    saveError.clear();
     return 0;
 }

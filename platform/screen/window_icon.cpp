@@ -11,10 +11,12 @@ void PlatformSetWindowIcon(const char* path) { iconPath = path != nullptr ? path
 // else depends on it, and the image cache names a bad file when the game draws it.
 void SetWindowIconFromFile() {
     if (iconPath.empty()) return;
-    SDL_RWops* file = SDL_RWFromFile(PlatformResolvePath(iconPath.c_str()).c_str(), "rb");
+    std::vector<Uint8> bytes;
+    std::string failure;
+    if (!ReadRegularFile(PlatformResolvePath(iconPath.c_str()), imageFileLimit, &bytes, &failure) || bytes.empty()) return;
+    SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (file == nullptr) return;
     bool hasAlpha = false;
-    std::string failure;
     SDL_Surface* icon = DecodePng(file, &hasAlpha, &failure);
     SDL_RWclose(file);
     if (icon == nullptr) return;

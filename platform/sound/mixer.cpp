@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
 
@@ -86,11 +87,22 @@ static Mix_Chunk* LoadChunk(const std::string& resolved, const FileStamp& stamp,
     Mix_QuerySpec(&frequency, &format, &channels);
     PreparedSound prepared;
     PreparedResult result = TakePreparedSound(resolved, stamp, &prepared, frequency, format, channels);
-    if (result != PreparedResult::Ready) {
-        // A file our decoder could not read is left to the mixer's own decoders, which have the last word.
-        Mix_Chunk* chunk = Mix_LoadWAV(resolved.c_str());
-        if (chunk == nullptr) *why = *Mix_GetError() != '\0' ? Mix_GetError() : prepared.failure;
+    if (result == PreparedResult::NotPrepared && !IsPreparableSound(resolved)) {
+        // Formats our decoder does not know (OGG, FLAC, ...) are the mixer's, read from bytes we
+        // took from a regular file: the mixer's own open would block on a FIFO.
+        std::vector<Uint8> bytes;
+        if (!ReadRegularFile(resolved, soundFileLimit, &bytes, why)) return nullptr;
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+        if (chunk == nullptr) *why = Mix_GetError();
         return chunk;
+    }
+    if (result == PreparedResult::NotPrepared) {
+        bool ready = DecodeSoundFile(resolved, &prepared) && ConvertSound(&prepared, frequency, format, channels);
+        result = ready ? PreparedResult::Ready : PreparedResult::Failed;
+    }
+    if (result != PreparedResult::Ready) {
+        *why = prepared.failure;                // our decoder's word is final for MP3 and WAV
+        return nullptr;
     }
     Mix_Chunk* chunk = Mix_QuickLoad_RAW(prepared.samples, prepared.length);
     if (chunk == nullptr) {
