@@ -149,7 +149,8 @@ void PlatformPresent() {
 }
 
 // The pixels the software renderer draws the back buffer into, for drawing done on the CPU:
-// the window's own image while it is the back buffer; null otherwise.
+// the window's own image while it is the back buffer, or our own picture where the renderer
+// draws into that; null otherwise.
 SDL_Surface* SoftwareBackBufferSurface() {
     if (!platformRunning || backBuffer != nullptr) return nullptr;
     return drawsIntoOwnPicture ? ownPicture : SDL_GetWindowSurface(platformWindow);
