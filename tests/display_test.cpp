@@ -231,11 +231,22 @@ protected:
         PlatformPresent();
     }
     std::filesystem::path scratch, home;
+
+    void StartAndCheckEachShownWhenItsWaitEnds();
 };
 
 // The window starts black; the first picture is shown at once; every later one when the wait
 // after its present ends, or as the next picture begins (its clear) when the frame got no wait.
-TEST_F(ShownPictures, EachWhenItsWaitEnds) {
+TEST_F(ShownPictures, EachWhenItsWaitEnds) { StartAndCheckEachShownWhenItsWaitEnds(); }
+
+// The same where present puts the picture into the window's image itself, as 2x2 blocks.
+TEST_F(ShownPictures, EachWhenItsWaitEndsInAWindowTwiceTheSize) {
+    PlatformSetWindowed(true);
+    PlatformSetWindowSize(3840, 2160);
+    StartAndCheckEachShownWhenItsWaitEnds();
+}
+
+void ShownPictures::StartAndCheckEachShownWhenItsWaitEnds() {
     PlatformSetWindowTitle("shown");
     ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
     ASSERT_EQ(Shown(), 1);
