@@ -16,6 +16,7 @@
 #include <vector>
 #include "framework/framework.h"
 #include "game/assets.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 
 static constexpr int benchFrames = 600;
@@ -91,7 +92,7 @@ int main() {
         return 1;
     }
     SDL_RendererInfo renderer = {};
-    SDL_GetRendererInfo(SDL_GetRenderer(SDL_GetWindowFromID(1)), &renderer);
+    SDL_GetRendererInfo(platformRenderer, &renderer);
     std::string driver = SDL_GetCurrentVideoDriver();
     FrameCallback = BenchFrame;
     FrameClock = RecordingClock;

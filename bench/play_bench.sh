@@ -9,7 +9,9 @@
 # starts, 5 by default) and the start-up calls on the way; then, over PLAY_BENCH_GAMES whole games
 # (1 by default: Z, Space hammered through five throws, the result, T, S, T, Escape) the frame
 # interval median, p99 and maximum, the longest interval where each scene first appears, the
-# process CPU per charge frame and the peak resident set. With a second program (say, a build of
+# charge scene's frames per second, the process CPU per charge frame and the peak resident set.
+# The games are played on each screen size of PLAY_BENCH_SCREENS ("1920x1080 3840x2160" by
+# default, each its own Xvfb; the starts on the first). With a second program (say, a build of
 # an older commit) the runs of the two alternate, so both meet the same machine load.
 # Figures only: it never fails on a figure. PLAY_BENCH_KEEP=DIR keeps the probe's records there.
 set -eu
@@ -20,8 +22,8 @@ for game in "$@"; do games+=("$(cd "$(dirname "$game")" && pwd)/$(basename "$gam
 probe=${PLAY_BENCH_PROBE:-$(dirname "${games[0]}")/bench/libpresent_probe.so}
 starts=${PLAY_BENCH_STARTS:-5}
 rounds=${PLAY_BENCH_GAMES:-1}
+read -r -a screens <<<"${PLAY_BENCH_SCREENS:-1920x1080 3840x2160}"
 source "$here/../tests/e2e/lib.sh"
-StartXServer
 results="$work/results"
 mkdir -p "$results"
 
@@ -90,15 +92,26 @@ gameOnce() {
     gamePid=""
 }
 
-for ((k = 1; k <= starts; k++)); do
-    for g in "${!games[@]}"; do startOnce "${games[$g]}" "$results/start-$g-$k"; done
-done
-for ((k = 1; k <= rounds; k++)); do
-    for g in "${!games[@]}"; do gameOnce "${games[$g]}" "$results/game-$g-$k"; done
+for s in "${!screens[@]}"; do
+    if [ -n "$xvfbPid" ]; then kill "$xvfbPid"; wait "$xvfbPid" 2>/dev/null || true; fi
+    StartXServer "${screens[$s]}"
+    if [ "$s" = 0 ]; then
+        for ((k = 1; k <= starts; k++)); do
+            for g in "${!games[@]}"; do startOnce "${games[$g]}" "$results/start-$g-$k"; done
+        done
+    fi
+    for ((k = 1; k <= rounds; k++)); do
+        for g in "${!games[@]}"; do gameOnce "${games[$g]}" "$results/game-$s-$g-$k"; done
+    done
 done
 
 [ -n "${PLAY_BENCH_KEEP:-}" ] && mkdir -p "$PLAY_BENCH_KEEP" && cp "$results"/* "$PLAY_BENCH_KEEP"/
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) (shared: figures are noisy)"
 for g in "${!games[@]}"; do
-    python3 "$here/play_report.py" "${games[$g]}" "$results/start-$g-"* -- "$results/game-$g-"*
+    for s in "${!screens[@]}"; do
+        starting=()
+        [ "$s" = 0 ] && starting=("$results/start-$g-"*)
+        echo "-- screen ${screens[$s]}"
+        python3 "$here/play_report.py" "${games[$g]}" "${starting[@]}" -- "$results/game-$s-$g-"*
+    done
 done

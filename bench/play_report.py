@@ -98,6 +98,12 @@ def Main():
             marked.update(range(index, index + 3))
             longest = max(window) if window else 0
             print(f"  {name:18s} longest interval {longest:7.2f} ms ({longest / median:.2f}x median)")
+        charge = [intervals[i - 1] for i in range(1, len(frames))
+                  if frames[i][3] == 8 and frames[i - 1][3] == 8 and i not in marked]
+        if charge:
+            middle = statistics.median(charge)
+            print(f"  charge scene: {1000 / middle:.1f} fps median (frame time {middle:.2f} ms) over "
+                  f"{len(charge)} frames")
         cpu = [frames[i][1] - frames[i - 1][1] for i in range(1, len(frames))
                if frames[i][3] == 8 and frames[i - 1][3] == 8 and i not in marked]
         if cpu:

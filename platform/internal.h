@@ -21,6 +21,10 @@ bool ReadyBackBuffer();                 // for the renderer just made; false whe
 void ForgetBackBuffer();                // before the renderer goes
 void ShowBlackWindowImage();            // software renderer on X11: a black window while the start goes on
 void ShowWaitingPicture();              // the picture PlatformPresent finished, if not yet shown
+SDL_Renderer* CreateRendererFor(int index); // SDL's renderer of that index for platformWindow; null on failure
+// screen/scale.cpp: the 1920x1080 picture into an image of another size, on the CPU.
+SDL_Rect PictureRectIn(int outputWidth, int outputHeight); // as large as fits, centred
+void ScalePictureInto(SDL_Surface* picture, SDL_Surface* output, bool linear); // same pixel format; bars black
 // screen/x11.cpp: what SDL cannot tell or do on an X server.
 bool X11WithoutWindowManager();         // no window manager has announced itself
 void PaintWindowBlackOnServer();        // the server fills the window black; nobody waits for it

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // display_test.cpp - the present: the 1920x1080 back buffer scaled into windows of other
-// shapes with black bars, read back from a real SDL renderer (the software one, whose window
-// surface still holds the picture after the present); a window that changes size while the game
-// runs; and when a presented picture reaches the display.
+// shapes with black bars, read back from the window's own image (the software renderer's, which
+// still holds the picture after the present); windows a whole multiple of the picture showing
+// each pixel as a block; a window that changes size while the game runs; and when a presented
+// picture reaches the display.
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
 
@@ -22,6 +24,26 @@ struct WindowCase {
 void PrintTo(const WindowCase& window, std::ostream* out) { *out << window.name; }
 
 class Present : public testing::TestWithParam<WindowCase> {};
+
+// What the window shows, as 0xRRGGBB a pixel, row by row: read back from the renderer where it
+// draws into the window, else from the window's image, which present fills itself.
+static std::vector<Uint32> ShownPicture(int width, int height) {
+    std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
+    SDL_Renderer* windowRenderer = SDL_GetRenderer(platformWindow);
+    if (windowRenderer != nullptr) {
+        SDL_Texture* target = SDL_GetRenderTarget(windowRenderer);
+        SDL_SetRenderTarget(windowRenderer, nullptr);
+        SDL_RenderReadPixels(windowRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
+        SDL_SetRenderTarget(windowRenderer, target);
+    } else {
+        SDL_Surface* image = SDL_GetWindowSurface(platformWindow);
+        if (image == nullptr || image->w != width || image->h != height) return {};
+        SDL_ConvertPixels(width, height, image->format->format, image->pixels, image->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
+    }
+    for (Uint32& pixel : pixels) pixel &= 0xFFFFFF;
+    return pixels;
+}
 
 static Uint32 PixelAt(SDL_Renderer* renderer, int x, int y) {
     SDL_Rect one = {x, y, 1, 1};
@@ -41,23 +63,21 @@ TEST_P(Present, ShowsTheWholePictureWithBars) {
     PlatformClear();
     PlatformPresent();
 
-    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
-    ASSERT_NE(renderer, nullptr);
-    SDL_Texture* backBuffer = SDL_GetRenderTarget(renderer);
-    SDL_SetRenderTarget(renderer, nullptr);
+    std::vector<Uint32> shown = ShownPicture(window.width, window.height);
+    ASSERT_FALSE(shown.empty());
+    auto ImagePixel = [&](int x, int y) { return shown[static_cast<size_t>(y) * window.width + x]; };
     const SDL_Rect& picture = window.picture;
     const int inside[][2] = {{picture.x, picture.y}, {picture.x + picture.w - 1, picture.y + picture.h - 1},
                              {window.width / 2, window.height / 2}};
-    for (const auto& point : inside) EXPECT_EQ(PixelAt(renderer, point[0], point[1]), 0xFFFFFFu) << point[0] << "," << point[1];
+    for (const auto& point : inside) EXPECT_EQ(ImagePixel(point[0], point[1]), 0xFFFFFFu) << point[0] << "," << point[1];
     if (picture.y > 0) {
-        EXPECT_EQ(PixelAt(renderer, window.width / 2, picture.y - 1), 0u);
-        EXPECT_EQ(PixelAt(renderer, window.width / 2, picture.y + picture.h), 0u);
+        EXPECT_EQ(ImagePixel(window.width / 2, picture.y - 1), 0u);
+        EXPECT_EQ(ImagePixel(window.width / 2, picture.y + picture.h), 0u);
     }
     if (picture.x > 0) {
-        EXPECT_EQ(PixelAt(renderer, picture.x - 1, window.height / 2), 0u);
-        EXPECT_EQ(PixelAt(renderer, picture.x + picture.w, window.height / 2), 0u);
+        EXPECT_EQ(ImagePixel(picture.x - 1, window.height / 2), 0u);
+        EXPECT_EQ(ImagePixel(picture.x + picture.w, window.height / 2), 0u);
     }
-    SDL_SetRenderTarget(renderer, backBuffer);
     PlatformEnd();
 }
 
@@ -66,8 +86,78 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WindowCase{"OneToOne", 1920, 1080, {0, 0, 1920, 1080}},
                     WindowCase{"TallerBarsAboveAndBelow", 960, 720, {0, 90, 960, 540}},
                     WindowCase{"WiderBarsLeftAndRight", 1280, 540, {160, 0, 960, 540}},
-                    WindowCase{"SameShapeSmaller", 960, 540, {0, 0, 960, 540}}),
+                    WindowCase{"SameShapeSmaller", 960, 540, {0, 0, 960, 540}},
+                    WindowCase{"SameShape1280x720", 1280, 720, {0, 0, 1280, 720}},
+                    WindowCase{"Odd1366x768", 1366, 768, {0, 0, 1365, 768}},
+                    WindowCase{"LargerNotAMultiple", 2560, 1600, {0, 80, 2560, 1440}}),
     [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+struct BlockCase {
+    const char* name;
+    int width;
+    int height;
+    int factor;                                 // each back-buffer pixel as factor x factor
+    int left;                                   // where the picture starts in the window
+    int top;
+};
+void PrintTo(const BlockCase& window, std::ostream* out) { *out << window.name; }
+
+class WholeMultiple : public testing::TestWithParam<BlockCase> {};
+
+// A colour of its own for every back-buffer pixel, so a block out of place shows.
+static Uint32 PatternColour(int x, int y) { return static_cast<Uint32>(x) | static_cast<Uint32>(y) << 11; }
+
+// Every back-buffer pixel reaches the window's image as a block of its own colour, at its own
+// place, with black bars where the window is not the picture's shape.
+TEST_P(WholeMultiple, EachPixelAsABlock) {
+    const BlockCase& window = GetParam();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    PlatformSetWindowTitle("blocks");
+    PlatformSetWindowed(true);
+    PlatformSetWindowSize(window.width, window.height);
+    ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
+    SDL_Surface* drawable = SoftwareBackBufferSurface();
+    if (drawable != nullptr) {                  // the software renderer's: the picture, not the window
+        EXPECT_EQ(drawable->w, 1920);
+        EXPECT_EQ(drawable->h, 1080);
+    }
+
+    SDL_Texture* pattern = SDL_CreateTexture(platformRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1920, 1080);
+    ASSERT_NE(pattern, nullptr);
+    std::vector<Uint32> texels(1920 * 1080);
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) texels[y * 1920 + x] = 0xFF000000u | PatternColour(x, y);
+    SDL_UpdateTexture(pattern, nullptr, texels.data(), 1920 * 4);
+    SDL_SetTextureBlendMode(pattern, SDL_BLENDMODE_NONE);
+    PlatformClear();
+    SDL_RenderCopy(platformRenderer, pattern, nullptr, nullptr);
+    PlatformPresent();
+
+    std::vector<Uint32> shown = ShownPicture(window.width, window.height);
+    ASSERT_FALSE(shown.empty());
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < window.height; ++y) {
+        for (int x = 0; x < window.width; ++x) {
+            int sourceX = x - window.left, sourceY = y - window.top;
+            bool inPicture = sourceX >= 0 && sourceY >= 0 && sourceX < 1920 * window.factor && sourceY < 1080 * window.factor;
+            Uint32 wanted = inPicture ? PatternColour(sourceX / window.factor, sourceY / window.factor) : 0;
+            if (shown[static_cast<size_t>(y) * window.width + x] == wanted) continue;
+            if (wrong++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "first wrong pixel at " << first;
+    SDL_DestroyTexture(pattern);
+    PlatformEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WholeMultiple,
+    testing::Values(BlockCase{"Double3840x2160", 3840, 2160, 2, 0, 0},
+                    BlockCase{"DoubleBarsAboveAndBelow", 3840, 2400, 2, 0, 120},
+                    BlockCase{"DoubleBarsOddLeft", 3843, 2160, 2, 1, 0},
+                    BlockCase{"Triple5760x3240", 5760, 3240, 3, 0, 0}),
+    [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 // A window of 1920x1080 that the window manager later makes 960x720: from the next frame on the
 // picture is scaled into it with bars above and below, whether it was drawn straight into the
@@ -142,11 +232,22 @@ protected:
         PlatformPresent();
     }
     std::filesystem::path scratch, home;
+
+    void StartAndCheckEachShownWhenItsWaitEnds();
 };
 
 // The window starts black; the first picture is shown at once; every later one when the wait
 // after its present ends, or as the next picture begins (its clear) when the frame got no wait.
-TEST_F(ShownPictures, EachWhenItsWaitEnds) {
+TEST_F(ShownPictures, EachWhenItsWaitEnds) { StartAndCheckEachShownWhenItsWaitEnds(); }
+
+// The same where present puts the picture into the window's image itself, as 2x2 blocks.
+TEST_F(ShownPictures, EachWhenItsWaitEndsInAWindowTwiceTheSize) {
+    PlatformSetWindowed(true);
+    PlatformSetWindowSize(3840, 2160);
+    StartAndCheckEachShownWhenItsWaitEnds();
+}
+
+void ShownPictures::StartAndCheckEachShownWhenItsWaitEnds() {
     PlatformSetWindowTitle("shown");
     ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
     ASSERT_EQ(Shown(), 1);

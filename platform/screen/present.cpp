@@ -5,7 +5,10 @@
 // All drawing goes to the back buffer; present scales it into the window with letterboxing, so
 // any monitor shows the whole picture and the game always sees exactly 1920x1080. When the
 // software renderer draws into a window of exactly that size, the window's own image is the
-// back buffer: no second 8 MB picture, and no copy of it per frame.
+// back buffer: no second 8 MB picture, and no copy of it per frame. In a window of any other
+// size it draws into a picture of our own, whose pixels present puts into the window's image
+// itself (scale.cpp): pixel blocks where the window is a whole multiple, so a 3840x2160 screen
+// costs stores rather than a filtered stretch through a target texture.
 //
 // Vsync is off: the frame loop paces itself, and a present that also waited for the display's
 // refresh would beat against the loop's 16/17 ms schedule and drop frames. Instead a present
@@ -13,12 +16,13 @@
 // cheap frame followed by a dear one still reach the screen evenly spaced.
 #include <sys/mman.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cstring>
 #include "platform/platform.h"
 #include "platform/internal.h"
 
-SDL_Texture* backBuffer = nullptr;         // null while drawing straight into the window
+SDL_Texture* backBuffer = nullptr;         // null while drawing straight into the window or ownPicture
+static SDL_Surface* ownPicture = nullptr;   // the software renderer's own 1920x1080 target, when in use
+static bool drawsIntoOwnPicture = false;    // the renderer was made on ownPicture
 static SDL_Color backgroundColour = {0, 0, 0, 0};
 static int presentCount = 0;                // presents since the process began
 static bool pictureWaiting = false;         // a presented picture waits for its slot
@@ -70,6 +74,11 @@ void ShowBlackWindowImage() {
 void ShowWaitingPicture() {
     if (!pictureWaiting) return;
     pictureWaiting = false;
+    if (drawsIntoOwnPicture) {
+        SDL_UpdateWindowSurface(platformWindow);
+        SDL_RenderPresent(platformRenderer);  // ends the renderer's frame as elsewhere; it shows nothing itself
+        return;
+    }
     SDL_Texture* target = SDL_GetRenderTarget(platformRenderer);
     if (target != nullptr) SDL_SetRenderTarget(platformRenderer, nullptr);
     SDL_RenderPresent(platformRenderer);
@@ -105,25 +114,21 @@ void PlatformClear() {
 
 // Scales the back buffer into the window, keeping its shape, with black bars where they fall.
 // At one to one (a real 1920x1080 mode) there are no bars to clear and nothing to filter,
-// which halves the cost of a present on a software rasteriser.
+// which halves the cost of a present on a software rasteriser; at a whole multiple nearest
+// filtering repeats each pixel as a block, as sharp as the picture and cheaper than linear.
 static void CopyBackBufferToWindow() {
     SDL_SetRenderTarget(platformRenderer, nullptr);
     int outputWidth = 0, outputHeight = 0;                   // the window's, now it is the target
     SDL_GetRendererOutputSize(platformRenderer, &outputWidth, &outputHeight);
-    double scale = std::min(static_cast<double>(outputWidth) / backBufferWidth,
-                            static_cast<double>(outputHeight) / backBufferHeight);
-    SDL_Rect target;
-    target.w = static_cast<int>(backBufferWidth * scale + 0.5);
-    target.h = static_cast<int>(backBufferHeight * scale + 0.5);
-    target.x = (outputWidth - target.w) / 2;
-    target.y = (outputHeight - target.h) / 2;
-    bool oneToOne = target.w == backBufferWidth && target.h == backBufferHeight;
+    SDL_Rect target = PictureRectIn(outputWidth, outputHeight);
+    bool wholeMultiple = target.w % backBufferWidth == 0 && target.h % backBufferHeight == 0 &&
+                         target.w / backBufferWidth == target.h / backBufferHeight;
     bool fillsOutput = target.w == outputWidth && target.h == outputHeight;
     if (!fillsOutput) {
         SDL_SetRenderDrawColor(platformRenderer, 0, 0, 0, 255);
         SDL_RenderClear(platformRenderer);
     }
-    SDL_SetTextureScaleMode(backBuffer, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(backBuffer, wholeMultiple ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_RenderCopy(platformRenderer, backBuffer, nullptr, &target);
     SDL_SetRenderTarget(platformRenderer, backBuffer);
 }
@@ -134,19 +139,49 @@ static void CopyBackBufferToWindow() {
 void PlatformPresent() {
     if (!platformRunning) return;
     if (backBuffer != nullptr) CopyBackBufferToWindow();
-    ToolDrawsOverlay();
+    if (drawsIntoOwnPicture) {
+        ToolDrawsOverlay();                                         // scaled with the picture
+        SDL_RenderFlush(platformRenderer);
+        SDL_Surface* image = SDL_GetWindowSurface(platformWindow);  // a new one after a resize
+        if (image != nullptr) ScalePictureInto(ownPicture, image, true);
+    } else {
+        ToolDrawsOverlay();
+    }
     pictureWaiting = true;
     if (++presentCount == 1) ShowWaitingPicture();
 }
 
 // The pixels the software renderer draws the back buffer into, for drawing done on the CPU:
-// the window's own image while it is the back buffer; null otherwise.
+// the window's own image while it is the back buffer, or our own picture where the renderer
+// draws into that; null otherwise.
 SDL_Surface* SoftwareBackBufferSurface() {
     if (!platformRunning || backBuffer != nullptr) return nullptr;
-    return SDL_GetWindowSurface(platformWindow);
+    return drawsIntoOwnPicture ? ownPicture : SDL_GetWindowSurface(platformWindow);
 }
 
 int PlatformPresentCount() { return presentCount; }
+
+// The renderer of SDL's index for the window just opened. The software renderer on a window
+// with an image of its own that is not 1920x1080 draws into our own picture instead, in the
+// window image's pixel format, so present can reach its pixels without a read back.
+SDL_Renderer* CreateRendererFor(int index) {
+    drawsIntoOwnPicture = false;
+    SDL_Surface* image = nullptr;
+    if (RendererName(index) == "software" && VideoDriverShowsSoftwareImage())
+        image = SDL_GetWindowSurface(platformWindow);
+    if (image == nullptr || (image->w == backBufferWidth && image->h == backBufferHeight))
+        return SDL_CreateRenderer(platformWindow, index, SDL_RENDERER_TARGETTEXTURE);
+    if (ownPicture != nullptr && ownPicture->format->format != image->format->format) {
+        SDL_FreeSurface(ownPicture);  // no renderer draws into it now
+        ownPicture = nullptr;
+    }
+    if (ownPicture == nullptr)
+        ownPicture = SDL_CreateRGBSurfaceWithFormat(0, backBufferWidth, backBufferHeight, 32, image->format->format);
+    if (ownPicture == nullptr) return nullptr;
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(ownPicture);
+    drawsIntoOwnPicture = renderer != nullptr;
+    return renderer;
+}
 
 // The renderer just made gets its back buffer: the window itself where the software renderer
 // draws into a 1920x1080 window's own image, else a 1920x1080 target texture.
@@ -157,4 +192,5 @@ void ForgetBackBuffer() {
     if (backBuffer != nullptr) SDL_DestroyTexture(backBuffer);
     backBuffer = nullptr;
     pictureWaiting = false;
+    drawsIntoOwnPicture = false;  // the picture itself stays for the next start: the renderer may still flush into it
 }

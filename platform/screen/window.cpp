@@ -124,14 +124,16 @@ static bool FindExactMode(SDL_DisplayMode* mode) {
 // shows it. Where no window manager runs, a window already covering the display in the wanted
 // mode is the full-screen picture as it is, and is shown without the request. Desktop full screen starts out covering the whole display, so it fills the screen
 // even where no window manager acts on the full-screen request. A Wayland client cannot switch
-// the display's mode: the compositor gives the full-screen size, and the present scales to it.
+// the display's mode, but SDL offers the smaller common sizes as modes of its own: full screen in
+// one, the window stays 1920x1080 and the compositor scales it to the output, so a 4K output
+// costs the game nothing. Where no such mode is offered the compositor gives the full-screen
+// size, and the present scales to it.
 static bool OpenWindow(Uint32 flags) {
     SDL_Rect place = {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
                       settings.windowed ? settings.windowWidth : settings.width,
                       settings.windowed ? settings.windowHeight : settings.height};
     SDL_DisplayMode mode;
-    bool wayland = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
-    bool exact = !settings.windowed && !wayland && FindExactMode(&mode);
+    bool exact = !settings.windowed && FindExactMode(&mode);
     if (!settings.windowed && !exact) SDL_GetDisplayBounds(0, &place);
     platformWindow = SDL_CreateWindow(settings.title.c_str(), place.x, place.y, place.w, place.h,
                                       SDL_WINDOW_HIDDEN | flags);
@@ -157,7 +159,7 @@ static bool MakeRenderer(const std::vector<int>& order, std::string* reasons) {
         std::string why;
         if (platformWindow == nullptr && !OpenWindow(flags)) why = "cannot open the window: ";
         if (platformWindow != nullptr)
-            platformRenderer = SDL_CreateRenderer(platformWindow, index, SDL_RENDERER_TARGETTEXTURE);
+            platformRenderer = CreateRendererFor(index);
         if (platformRenderer != nullptr && ReadyBackBuffer()) return true;
         if (platformRenderer != nullptr) why = "no 1920x1080 back buffer: ";
         *reasons += (reasons->empty() ? "" : "; ") + RendererName(index) + ": " + why + SDL_GetError();

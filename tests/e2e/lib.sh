@@ -79,10 +79,10 @@ composite() {
     convert "${args[@]}" -alpha off "$out"
 }
 
-# Starts an Xvfb of 1920x1080 on a free display number and exports DISPLAY.
+# Starts an Xvfb of 1920x1080 (or the WxH given) on a free display number and exports DISPLAY.
 StartXServer() {
     exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1920x1080}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfbPid=$!
     for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
     export DISPLAY=":$(head -n1 "$work/display")"
