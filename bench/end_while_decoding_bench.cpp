@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // end_while_decoding_bench.cpp - how long ending the kit takes while a preparation worker decodes a
 // file as big as the caps allow (a 64-megapixel JPEG and PNG, a long MP3), against how long that
 // decode takes whole. Escape ends the game through the same call, so this is the wait a player

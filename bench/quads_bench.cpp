@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // quads_bench - frames of 8000 live particles on the software renderer, drawn as one quad batch
 // (PlatformDrawQuads) by our CPU rasteriser and by SDL's own geometry rasteriser on the same quads:
 // 16 px turning with alpha, 32 px upright additive, 32 px turning additive and alpha, and the spread

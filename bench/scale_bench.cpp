@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // scale_bench.cpp - what it costs to put the 1920x1080 picture into a window's image of another
 // size on the CPU: pixel blocks at whole multiples, linear against nearest stretching elsewhere,
 // and SDL's software renderer stretching a target texture linearly (the way a picture reached a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/curves.cpp - evaluating keyed curves with easing. A curve has at most 16 keys, so a
 // walk from the front finds the stretch t falls in as fast as anything cleverer.
 #include "effects/curves.h"

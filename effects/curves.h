@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/curves.h - values over a particle's life: keys at chosen shares of the life, each
 // blending into the next by its easing. Shared by the simulation (speed) and the drawing (size,
 // colour, opacity).

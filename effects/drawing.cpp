@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/drawing.cpp - turns particles into textured, coloured quads: its cell of the strip,
 // turned by its angle (and to its travel when aligned), sized and coloured for its age, and hands
 // each emitter's batch to PlatformDrawQuads. The only way the effects draw.

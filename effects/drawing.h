@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/drawing.h - an instance's particles as quads, each emitter's in one batch through the
 // platform's quad call. Shared by the effect runtime's own files only.
 #pragma once

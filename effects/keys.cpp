@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/keys.cpp - the table of effect file keys, and the look-ups the parser and an editor use:
 // a key by name, the nearest name to a misspelt one, the words of a choice.
 #include "effects/keys.h"

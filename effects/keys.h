@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/keys.h - every key an effect file may hold, in one table: its name, where it goes (the
 // effect or an emitter), its kind, its range, its default and one line of help. The parser takes
 // names, kinds and ranges from here, the writer its defaults, and an editor can walk it to offer

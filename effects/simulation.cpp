@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/simulation.cpp - births, motion and deaths of particles. Random numbers come from the C
 // library's rand(), as the game seeds it, unless the effect has a seed of its own: then from a
 // small generator per instance, so every play of it gives the same particles.

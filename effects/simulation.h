@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/simulation.h - the particles of playing effects: births (bursts, rates, shapes and
 // sub-emitters), motion, ageing and deaths, one step at a time. It needs no renderer and no
 // files: it works on an EffectDefinition, so it can be tested and measured on its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // effects/writer.cpp - writes an EffectDefinition back as an effect file: keys in the key table's
 // order, only those that differ from their defaults, numbers in their shortest exact form, one key
 // a line. What it writes parses back to the same definition (so an editor can save what it shows).

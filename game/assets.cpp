@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // game/assets.cpp - the table of the game's files (see assets.h).
 #include "game/assets.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // game/assets.h - every file the game uses, in one table. The scenes take their paths from here,
 // so no path is written twice. Each path is spelt as its scene has always written it: the caches
 // key on the path byte for byte, so "data//" and "data\" stay as they are.

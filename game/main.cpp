@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // game/main.cpp - the program's entry: tell the framework the game's files, start it, enter the
 // title, run the frame loop with the game's frame function, shut down. Command-line arguments
 // are ignored.

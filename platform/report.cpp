@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/report.cpp - the program's one voice on stderr. Every line it prints for the player
 // (a file that cannot be loaded, no audio device, no data, a failed start) goes through here,
 // prefixed with the name the program was started as, so an installed `brisk2d` calls itself that.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // tool_window.h - the one door through which a tool (tools/, never the game or the framework)
 // reaches SDL under the platform: the window and renderer the kit made, every event the pump
 // takes, and a moment after each present's copy to draw over the picture in window pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // capture_faults_test.cpp - F9 where the capture cannot be saved (a file in the way, a full or
 // read-only disk, a file size limit, no permission): one line on stderr naming the file and why,
 // nothing left in the directory, and the game goes on. Also what a killed game leaves: never a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // editor_document_test.cpp - the effect editor's document without its window: emitters moved,
 // copied and removed keep their pointers to each other (onBirth, onDeath) on the same emitters;
 // undo and redo; saving through the writer; the file followed on disk, where the editor's own

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # The effect editor as a person uses it, in a real X server: its exit codes for files that load
 # and files that do not, a save through its own save path (Ctrl+S) that loads back and saves
 # again to the same bytes, an emitter added with the mouse and taken back with Ctrl+Z, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The effect file format without a renderer: faults of the newer keys named precisely, the
 // nearest key suggested for a misspelt one, and the writer, whose text parses back to what it
 // was written from and leaves out every default.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The pictures effects make on the offscreen renderer: a known particle at a known frame, strip
 // cells over a life, a seed's picture, and what the control calls do to the picture (stop, move,
 // pause, scale, tint), and particles aligned to their travel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The effect simulation with no renderer and no files: each key of the format as a small effect
 // whose particles are worked out by hand, the curves' easing, the spread of births over shapes and
 // a moving emitter's path, sub-emitters, warm-up, time scale and seeds.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Keys as they really arrive, in a real X server under openbox: held down in the server (XTEST)
 # before the game starts, held for seconds, two in one frame; held while the focus comes back
 # from a terminal or from a second copy of the game; tapped while the game is stopped, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // loader_faults_test.cpp - the decoders at their limits, without a window: what image headers
 // state is checked against the 64-megapixel cap before decoding (every accepted format), a WAV's
 // chunks against the file that holds them and its samples against the decoded-length cap; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Quad batches. On the software renderer: our CPU rasteriser against SDL's own geometry rasteriser,
 // the same batch drawn both ways into the real back buffer and read back, pixel by pixel: alpha and
 // additive, upright and turned, mirrored, tinted, corners of several colours, tiny and large quads,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/ahead/workers.cpp - gets the game's images and sounds ready before they are asked for.
 // From the start of the kit, worker threads of the platform's own decode every image and sound
 // that the game named as worth preparing (the biggest decoded first) and hold the results; a file

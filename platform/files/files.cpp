@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/files/files.cpp - file access for the layers above: paths written with "/" or "\" (a doubled
 // separator counting as one) become the OS's paths, "data/..." goes where the game said its data
 // lives, and the effect runtime's file calls.

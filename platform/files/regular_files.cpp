@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/files/regular_files.cpp - opening the files the game reads: only regular files, and never a
 // blocking open. A FIFO, a device or a directory put where a data file should be is a failed
 // load with its reason, not a game frozen in open() or read().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // band_workers.cpp - a small pool of threads, made once, that share numbered jobs with the calling
 // thread: the quad rasteriser hands each its bands of rows. A forked child, which has none of the
 // parent's threads, runs every job on its own thread.

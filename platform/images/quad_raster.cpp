@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // quad_raster.cpp - draws a batch of textured, tinted quads straight into the software renderer's
 // pixels, many times faster than SDL's triangle blitter: each quad is set up once (its edges and an
 // affine map from pixel to texel), the target's rows are cut into bands, and the cores draw whole bands,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // quad_raster.h - the CPU rasteriser for quad batches on the software renderer (images/quad_raster.cpp)
 // and the worker threads it splits a batch across (images/band_workers.cpp). Platform-internal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // quad_spans.cpp - the inner loops of the quad rasteriser: one row's run of pixels filtered from the
 // texture, tinted and blended over the target. Eight pixels at a time with AVX2 where the processor
 // has it (each pixel's two pairs of texels gathered, filtered with byte multiply-adds), else two at a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/images/stated_size.cpp - the width and height an image file states, read from its headers
 // before any reader allocates for them. Every format the loader hands to SDL_image is covered, so
 // a few bytes claiming a gigapixel are refused at once instead of decoded (JPEG and WebP readers

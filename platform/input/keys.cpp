@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/input/keys.cpp - keyboard and mouse, as the game's window has them.
 //
 // Keys are followed through SDL's events as they are queued (an event watch), so a change of

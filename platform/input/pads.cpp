@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/input/pads.cpp - game pads: SDL game controllers in the XInput layout come first (at
 // most four), then every other joystick, which counts but reads as zeros; 16 in all.
 //

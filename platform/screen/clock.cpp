@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/screen/clock.cpp - the kit's millisecond clock and the frame's wait. The wait ends on
 // the clock's millisecond, shows the picture presented before it (the frame contract in
 // platform.h), and spends time it has to spare on the kit's idle work.

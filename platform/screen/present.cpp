@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/screen/present.cpp - the 1920x1080 back buffer and the picture's way to the display:
 // clear, present, and the one place a presented picture is shown (see the frame contract in
 // platform.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/screen/scale.cpp - the 1920x1080 picture put into a window's image of another size,
 // on the CPU, for the software renderer: black bars where the shapes differ, and the picture
 // centred in between.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/screen/tool_window.cpp - the tools' door (platform/tool_window.h): hands out the window and
 // renderer, and runs a tool's event and overlay hooks from the pump and the present.
 #include "platform/tool_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/screen/window.cpp - the kit's start and end: the settings recorded before it, the
 // window (full screen in the graphics mode where the display offers it), the renderer made for
 // it, and the message pump. The back buffer and the picture's way to the display are present.cpp's.

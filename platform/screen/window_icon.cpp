@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/screen/window_icon.cpp - the window's icon, an image file the game names at start-up,
 // so the task bar and window switcher show the same picture as the menu entry.
 #include "platform/internal.h"

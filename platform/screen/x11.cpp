@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/screen/x11.cpp - the few things asked of an X server directly, where SDL has no call
 // for them: whether a window manager runs, and a black window painted by the server itself.
 #include <SDL_syswm.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform/sound/wav_bounds.cpp - what a WAV file's chunks claim, checked against the file before SDL
 // reads it: SDL's reader allocates whatever length a chunk states and only then reads, so an
 // 81-byte file stating a 1.6 GB data chunk cost 3.25 GB once its µ-law was widened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* uinput_pad.c - a game controller made by the kernel (uinput), as a real one plugged in would
  * be: it reports itself as an Xbox 360 pad, so SDL gives it its standard mapping. Prints
  * "ready" once the device exists, then moves its buttons as lines on stdin say: "a 1" presses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* virtual_pad.c - preloaded into the game: plugs in one of SDL's virtual game controllers at the
  * game's first present, and moves its buttons as lines read from the FIFO named by
  * BRISK_PAD_FIFO say: "a 1" presses A, "a 0" lets it go (a, b, x, y, back, start). One line is

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Writes the generated seed inputs of the image and sound fuzz targets: a small file of every
 format and variant the loaders accept, and the hostile inputs that once got past them (sizes
 stated far beyond the file, arithmetic that overflowed). The output is committed; run it again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // sound_decode_fuzz.cpp - arbitrary bytes through the sound loaders' decode and conversion (the
 // same functions a load uses), as an MP3 and as a WAV, then into the mixer's usual format.
 // Whatever a user drops into data/ must be refused or decoded within the cap, never crash,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // tests/support/effect_fixture.h - what the effect tests share: the kit on the offscreen driver
 // with the effect runtime started through counting file callbacks, a scratch directory for effect
 // files, and reading the back buffer's pixels.

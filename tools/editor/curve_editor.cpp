@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // curve_editor.cpp - editors for values over a particle's life: a plot of number keys (size,
 // speed, alpha) and a gradient of colour keys. Keys are dragged in time and value; a double click
 // adds one where it lands, a right click takes one away; the picked key's time, value and easing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // document.cpp - the effect file being edited: its JSON, the undo history (a snapshot of the JSON
 // per finished edit), saving through the format's writer, the file followed on disk, and the
 // check that gives the stage the definition to play.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // editor.h - what the effect editor's files share. The document is the effect file's JSON, edited
 // key by key as the effect key table (effects/keys.h) describes them, so a key added to the table
 // gets its control without a change here. The stage plays the document over a background; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // emitter_list.cpp - adding, copying, removing and moving emitters in an effect's JSON. Emitters
 // name each other by 1-based number (onBirth, onDeath: the table's EmitterNumber keys), so each
 // change renumbers those pointers to follow their emitters, and drops those left pointing nowhere.

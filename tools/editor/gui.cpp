@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // gui.cpp - Dear ImGui over the editor's picture, through the platform's tool door: events reach
 // ImGui from the pump, the interface is built each frame and drawn by the present in window
 // pixels, over the 1920x1080 picture scaled into the window. Also the editor's keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // key_controls.cpp - one control per key of the effect key table, chosen by the key's kind and
 // bounded by its range: sliders for numbers (drag fields where the range is too wide to slide),
 // low/high pairs for ranges, colour pickers, lists of choices, curves. A key left out of the file

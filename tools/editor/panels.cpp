@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // panels.cpp - the editor's two windows: the effect (file, save, undo, faults, the effect's keys,
 // the emitter list and the picked emitter's keys) on the left, and the stage (playback, motion,
 // background, particle count and frame times) on the right. Edits are committed to the undo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // stage.cpp - where the document plays: a background of a colour or an image of data/, the effect
 // at a point (dragged with the mouse, or running round a circle to show trails), its own clock
 // (pause, single steps, slow motion: the instance's time scale), a replay a moment after it ends,
