@@ -83,9 +83,17 @@ SDL_Surface* DecodePng(SDL_RWops* source, bool* hasAlpha, std::string* failure) 
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t{width} * 4) png_error(png, "unexpected pixel layout");
-    pixels = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32,
-                                            SDL_PIXELFORMAT_ARGB8888);
-    if (pixels == nullptr) png_error(png, "out of memory");
+    // Every row is written by libpng, so the pixels are not cleared first: clearing 256 MB is a
+    // long stretch in which ending the game could not stop the decode.
+    void* texels = SDL_malloc(size_t{width} * 4 * height);
+    pixels = texels == nullptr ? nullptr
+                               : SDL_CreateRGBSurfaceWithFormatFrom(texels, static_cast<int>(width), static_cast<int>(height),
+                                                                    32, static_cast<int>(width) * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (pixels == nullptr) {
+        SDL_free(texels);
+        png_error(png, "out of memory");
+    }
+    pixels->flags &= ~SDL_PREALLOC;                 // SDL_FreeSurface frees the texels with the surface
     rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = static_cast<png_bytep>(pixels->pixels) + static_cast<size_t>(y) * pixels->pitch;

@@ -68,10 +68,16 @@ static bool DecodeMp3(const Uint8* data, size_t size, PreparedSound* out) {
               mpg123_open_handle(decoder, &bytes) == MPG123_OK &&
               mpg123_getformat(decoder, &rate, &channels, &encoding) == MPG123_OK;
     if (!ok) out->failure = mpg123_strerror(decoder);
+    // Sized once from mpg123's estimate where it has one: growing a big buffer copies it.
+    constexpr size_t readStep = 65536;
+    off_t estimated = ok ? mpg123_length(decoder) : off_t{-1};
+    size_t firstCapacity = size_t{1} << 20;
+    if (estimated > 0)
+        firstCapacity = std::clamp(static_cast<size_t>(estimated) * static_cast<size_t>(channels) * 2 + readStep,
+                                   firstCapacity, soundDecodedLimit + readStep);
     Uint8* samples = nullptr;
     size_t length = 0, capacity = 0;
     while (ok) {
-        constexpr size_t firstCapacity = 1 << 20, readStep = 65536;
         if (decodesStopping) {
             ok = false;
             out->failure = "the game is ending";
