@@ -10,10 +10,13 @@ PREFIX ?= /usr/local
 run: build
 	./build/brisk2d-game
 
-# The sanitizer pass runs on the software renderer only: LeakSanitizer dies inside Mesa's GL threads.
+# The sanitizer pass leaves out the cases labelled gl: LeakSanitizer dies inside Mesa's GL threads.
+# It runs whatever the first pass gave; the target fails if either failed.
 test: build build-asan
-	ctest --test-dir build --output-on-failure -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E 'EndToEnd|^opengl'
+	@status=0; \
+	ctest --test-dir build --output-on-failure -j $(JOBS) || status=1; \
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE gl || status=1; \
+	exit $$status
 
 # The effect editor on one effect file: every key editable, saved back on Ctrl+S; it follows the file on disk.
 FILE ?= data/effects/smash.json

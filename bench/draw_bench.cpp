@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "bench/frame_timing.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
 
 namespace {
 

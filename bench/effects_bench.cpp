@@ -113,10 +113,7 @@ void ReportSimulation() {
 }  // namespace
 
 int main() {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    UseSoftwareRendererHere();
     std::srand(1);
     ReportSimulation();
     std::filesystem::path scratch = std::filesystem::temp_directory_path() / "brisk2d-effects-bench";

@@ -4,6 +4,7 @@
 #pragma once
 #include <SDL.h>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -18,6 +19,15 @@ double TimeFrame(Draw draw) {
     SDL_Rect one = {960, 540, 1, 1};
     SDL_RenderReadPixels(platformRenderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
     return (SDL_GetPerformanceCounter() - start) * 1000.0 / SDL_GetPerformanceFrequency();
+}
+
+// The software renderer, headless unless a display is there, and no sound device: where the CPU
+// drawing benchmarks measure.
+inline void UseSoftwareRendererHere() {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
 }
 
 inline double Median(std::vector<double> values) {

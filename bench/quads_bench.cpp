@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "platform/internal.h"
+#include "platform/probes.h"
 #include "platform/platform.h"
 #include "bench/frame_timing.h"
 
@@ -75,10 +76,7 @@ void StepParticles() {
 
 // Each row: frames of ours and SDL's alternating, then the medians and their ratio.
 int main() {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    UseSoftwareRendererHere();
     PlatformSetWindowed(true);
     PlatformSetWindowSize(backBufferWidth, backBufferHeight);
     if (PlatformStart() != 0) {

@@ -64,12 +64,6 @@ SDL_Texture* TextureOfImage(int image);  // images/textures.cpp: null for no liv
 // oneToOne: its texels land unscaled and unturned on whole pixels.
 void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue, bool transparent, bool oneToOne);
 
-// Looks for tests and benchmarks.
-extern bool quadRasterEnabled;                      // images/quads.cpp: false sends quad batches to SDL's rasteriser
-int PlatformCpuQuadBatches();                       // quad batches our rasteriser drew so far
-int PlatformTextRasterCount();                      // strings rasterised so far (cache misses)
-int PlatformFacesOpenedAheadUsed();                 // faces opened ahead that a font creation used
-int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (from 0) started, -1 if silent
 
 // An image decoded and made ready for its texture (images/decode.cpp): ARGB8888, keyed and bled.
 struct PreparedImage {
@@ -114,8 +108,6 @@ bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channe
 void InstallTouchedMemoryAllocator();   // before SDL allocates anything on our behalf
 void OfferTouchedBlock(size_t size);    // a worker: one block of this size, every page touched
 void ReleaseTouchedBlocks();            // frees the blocks nobody took
-int TouchedBlocksWaiting();             // blocks offered and not yet taken (for tests)
-int PlatformPreparationsDone();         // named files whose work is over, taken or not (for tests)
 
 // files/load_failures.cpp: the loaders ask before reading a file, and tell when it could not be loaded.
 struct FileStamp {
@@ -151,7 +143,6 @@ std::string RendererName(int index);
 Uint32 PrepareWindowFor(int index);
 bool VideoDriverShowsSoftwareImage();   // the window holds its own image (X11, offscreen)
 
-int PlatformKnownBadAnswers();          // tries answered without reading the file (for tests)
 // files/regular_files.cpp: only regular files are opened, and never with a blocking open. A
 // descriptor (close it) or -1 with why; the whole file, refused unread when larger than limit.
 int OpenRegularFile(const std::string& path, std::string* why);

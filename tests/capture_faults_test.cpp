@@ -21,6 +21,7 @@
 #include "framework/framework.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -46,24 +47,17 @@ std::vector<std::string> Listing(const fs::path& dir) {
 class CaptureFaults : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brisk2d-capture-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
+        scratch = MakeScratchDirectory("capture-faults");
+        ASSERT_FALSE(scratch.empty());
         original = fs::current_path();
         fs::current_path(scratch);
         fs::create_directory(scratch / "data");    // a data directory, so that none is missed on stderr
         captureDateTimeQuery = FixedMoment;
-        std::fflush(stderr);
-        savedStderr = dup(2);
-        int caught = open((scratch / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(caught, 2);
-        close(caught);
+        savedStderr = CatchStderr(scratch / "stderr.txt");
     }
     void TearDown() override {
         if (PlatformIsRunning()) PlatformEnd();
-        std::fflush(stderr);
-        dup2(savedStderr, 2);
-        close(savedStderr);
+        ReleaseStderr(savedStderr);
         if (mounted) umount2((scratch / "capture").c_str(), MNT_DETACH);
         fs::current_path(original);
         std::error_code ignored;
@@ -77,13 +71,7 @@ protected:
         PlatformSetBackgroundColour(40, 80, 120, 0);
         PlatformClear();
     }
-    std::vector<std::string> Lines() const {
-        std::fflush(stderr);
-        std::ifstream in(scratch / "stderr.txt");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return CaughtLines(scratch / "stderr.txt"); }
     // Everything under capture/ but stderr's file and what the case put there.
     std::vector<std::string> Leftovers(const std::vector<std::string>& expected) const {
         std::vector<std::string> left;

@@ -13,6 +13,10 @@
 #include "framework/framework.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "tests/support/read_back.h"
+#include "tests/support/scratch.h"
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -47,9 +51,8 @@ static int FixedMoment(DateTime* out) {
 class CaptureInScratch : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brisk2d-capture-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
+        scratch = MakeScratchDirectory("capture");
+        ASSERT_FALSE(scratch.empty());
         original = fs::current_path();
         fs::current_path(scratch);
         captureDateTimeQuery = FixedMoment;
@@ -103,7 +106,10 @@ static std::vector<unsigned char> ReadAll(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST_F(CaptureInScratch, SavesTheFinishedFrameAsA24BitBmp) {
+// The cases that read the picture back run once per renderer.
+using DrawnCapture = CaptureInScratch;
+
+TEST_F(DrawnCapture, SavesTheFinishedFrameAsA24BitBmp) {
     Fill(0, 0, 100, 50, 255, 0, 0);          // top-left: red
     Fill(1820, 1030, 100, 50, 0, 0, 255);    // bottom-right: blue
     Fill(900, 500, 50, 60, 10, 200, 30);
@@ -135,8 +141,7 @@ TEST_F(CaptureInScratch, SavesTheFinishedFrameAsA24BitBmp) {
     EXPECT_EQ(BmpPixel(bmp, 920, 530), 0x0AC81Eu);
 
     // Every pixel matches the back buffer, the burst's among them.
-    std::vector<uint32_t> screen(1920 * 1080);
-    ASSERT_EQ(SDL_RenderReadPixels(platformRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.data(), 1920 * 4), 0);
+    std::vector<uint32_t> screen = ReadPicture();
     int mismatches = 0, burstPixels = 0;
     for (int y = 0; y < 1080; ++y)
         for (int x = 0; x < 1920; ++x) {
@@ -160,7 +165,7 @@ TEST_F(CaptureInScratch, SavesTheFinishedFrameAsA24BitBmp) {
 }
 
 // A rectangle whose rows need padding, saved after a full capture left other bytes behind.
-TEST_F(CaptureInScratch, PartialRectanglePadsRowsWithZeros) {
+TEST_F(DrawnCapture, PartialRectanglePadsRowsWithZeros) {
     PlatformSetBackgroundColour(255, 255, 255, 0);
     PlatformClear();
     ASSERT_EQ(PlatformSaveScreenBmp(0, 0, 1920, 1080, "full.bmp"), 0);
@@ -215,3 +220,5 @@ TEST_F(CaptureInScratch, UnwritableDirectoryWritesNothing) {
     EXPECT_TRUE(Listing(scratch / "capture").empty());
     EXPECT_EQ(Listing(scratch), std::vector<std::string>{"capture"});
 }
+
+}  // namespace

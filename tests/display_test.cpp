@@ -14,6 +14,9 @@
 #include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "tests/support/read_back.h"
+
+namespace {
 
 struct WindowCase {
     const char* name;
@@ -23,36 +26,19 @@ struct WindowCase {
 };
 void PrintTo(const WindowCase& window, std::ostream* out) { *out << window.name; }
 
-class Present : public testing::TestWithParam<WindowCase> {};
+class DrawnPresent : public testing::TestWithParam<WindowCase> {};
 
 // What the window shows, as 0xRRGGBB a pixel, row by row: read back from the renderer where it
 // draws into the window, else from the window's image, which present fills itself.
 static std::vector<Uint32> ShownPicture(int width, int height) {
-    std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
-    SDL_Renderer* windowRenderer = SDL_GetRenderer(platformWindow);
-    if (windowRenderer != nullptr) {
-        SDL_Texture* target = SDL_GetRenderTarget(windowRenderer);
-        SDL_SetRenderTarget(windowRenderer, nullptr);
-        SDL_RenderReadPixels(windowRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
-        SDL_SetRenderTarget(windowRenderer, target);
-    } else {
-        SDL_Surface* image = SDL_GetWindowSurface(platformWindow);
-        if (image == nullptr || image->w != width || image->h != height) return {};
-        SDL_ConvertPixels(width, height, image->format->format, image->pixels, image->pitch,
-                          SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
-    }
+    std::vector<Uint32> pixels = ReadWindow(width, height);
     for (Uint32& pixel : pixels) pixel &= 0xFFFFFF;
     return pixels;
 }
 
-static Uint32 PixelAt(SDL_Renderer* renderer, int x, int y) {
-    SDL_Rect one = {x, y, 1, 1};
-    Uint32 pixel = 0;
-    SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, sizeof pixel);
-    return pixel & 0xFFFFFF;
-}
+static Uint32 PixelAt(int x, int y) { return PictureAt(x, y) & 0xFFFFFF; }
 
-TEST_P(Present, ShowsTheWholePictureWithBars) {
+TEST_P(DrawnPresent, ShowsTheWholePictureWithBars) {
     const WindowCase& window = GetParam();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     PlatformSetWindowTitle("present");
@@ -82,7 +68,7 @@ TEST_P(Present, ShowsTheWholePictureWithBars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, Present,
+    Windows, DrawnPresent,
     testing::Values(WindowCase{"OneToOne", 1920, 1080, {0, 0, 1920, 1080}},
                     WindowCase{"TallerBarsAboveAndBelow", 960, 720, {0, 90, 960, 540}},
                     WindowCase{"WiderBarsLeftAndRight", 1280, 540, {160, 0, 960, 540}},
@@ -102,14 +88,14 @@ struct BlockCase {
 };
 void PrintTo(const BlockCase& window, std::ostream* out) { *out << window.name; }
 
-class WholeMultiple : public testing::TestWithParam<BlockCase> {};
+class DrawnWholeMultiple : public testing::TestWithParam<BlockCase> {};
 
 // A colour of its own for every back-buffer pixel, so a block out of place shows.
 static Uint32 PatternColour(int x, int y) { return static_cast<Uint32>(x) | static_cast<Uint32>(y) << 11; }
 
 // Every back-buffer pixel reaches the window's image as a block of its own colour, at its own
 // place, with black bars where the window is not the picture's shape.
-TEST_P(WholeMultiple, EachPixelAsABlock) {
+TEST_P(DrawnWholeMultiple, EachPixelAsABlock) {
     const BlockCase& window = GetParam();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     PlatformSetWindowTitle("blocks");
@@ -152,7 +138,7 @@ TEST_P(WholeMultiple, EachPixelAsABlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, WholeMultiple,
+    Windows, DrawnWholeMultiple,
     testing::Values(BlockCase{"Double3840x2160", 3840, 2160, 2, 0, 0},
                     BlockCase{"DoubleBarsAboveAndBelow", 3840, 2400, 2, 0, 120},
                     BlockCase{"DoubleBarsOddLeft", 3843, 2160, 2, 1, 0},
@@ -162,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A window of 1920x1080 that the window manager later makes 960x720: from the next frame on the
 // picture is scaled into it with bars above and below, whether it was drawn straight into the
 // window's image before or not.
-TEST(PresentAfterResize, ScalesIntoTheNewSize) {
+TEST(DrawnPresentAfterResize, ScalesIntoTheNewSize) {
     PlatformSetWindowTitle("resized");
     PlatformSetWindowed(true);
     PlatformSetWindowSize(1920, 1080);
@@ -180,15 +166,15 @@ TEST(PresentAfterResize, ScalesIntoTheNewSize) {
     SDL_GetRendererOutputSize(platformRenderer, &width, &height);
     EXPECT_EQ(width, 960);
     EXPECT_EQ(height, 720);
-    EXPECT_EQ(PixelAt(platformRenderer, 480, 45), 0u);              // the bar above
-    EXPECT_EQ(PixelAt(platformRenderer, 480, 360), 0xFFFFFFu);      // the picture
-    EXPECT_EQ(PixelAt(platformRenderer, 480, 674), 0u);             // the bar below
+    EXPECT_EQ(PixelAt(480, 45), 0u);              // the bar above
+    EXPECT_EQ(PixelAt(480, 360), 0xFFFFFFu);      // the picture
+    EXPECT_EQ(PixelAt(480, 674), 0u);             // the bar below
     PlatformEnd();
 }
 
 // The offscreen video driver writes each picture it is handed to a BMP file in the working
 // directory (SDL_VIDEO_OFFSCREEN_SAVE_FRAMES); the software renderer hands pictures over through it.
-class ShownPictures : public testing::Test {
+class DrawnShownPictures : public testing::Test {
 protected:
     void SetUp() override {
         if (std::string(std::getenv("SDL_RENDER_DRIVER") ? std::getenv("SDL_RENDER_DRIVER") : "") != "software")
@@ -238,16 +224,16 @@ protected:
 
 // The window starts black; the first picture is shown at once; every later one when the wait
 // after its present ends, or as the next picture begins (its clear) when the frame got no wait.
-TEST_F(ShownPictures, EachWhenItsWaitEnds) { StartAndCheckEachShownWhenItsWaitEnds(); }
+TEST_F(DrawnShownPictures, EachWhenItsWaitEnds) { StartAndCheckEachShownWhenItsWaitEnds(); }
 
 // The same where present puts the picture into the window's image itself, as 2x2 blocks.
-TEST_F(ShownPictures, EachWhenItsWaitEndsInAWindowTwiceTheSize) {
+TEST_F(DrawnShownPictures, EachWhenItsWaitEndsInAWindowTwiceTheSize) {
     PlatformSetWindowed(true);
     PlatformSetWindowSize(3840, 2160);
     StartAndCheckEachShownWhenItsWaitEnds();
 }
 
-void ShownPictures::StartAndCheckEachShownWhenItsWaitEnds() {
+void DrawnShownPictures::StartAndCheckEachShownWhenItsWaitEnds() {
     PlatformSetWindowTitle("shown");
     ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
     ASSERT_EQ(Shown(), 1);
@@ -278,3 +264,5 @@ void ShownPictures::StartAndCheckEachShownWhenItsWaitEnds() {
     EXPECT_EQ(LastShownColour(), 0x00FF00u);
     PlatformEnd();
 }
+
+}  // namespace

@@ -6,9 +6,10 @@
 # change made to the file on disk taken in while it runs; P and . pausing and stepping the stage.
 # Every wait is for a state: the window's title (which says whether there are unsaved changes), a
 # file's new contents, the stage's picture holding still or moving, the process's end.
-#   tests/editor_test.sh path/to/brisk2d-effects
+#   tests/editor_test.sh path/to/brisk2d-effects path/to/libpresent_counter.so
 set -u
 editor=$(realpath "$1")
+counter=$(realpath "$2")
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/tests/e2e/lib.sh"
 export SDL_AUDIODRIVER=dummy                # one line on stderr means the file's, not the sound's
@@ -17,9 +18,11 @@ export SDL_AUDIODRIVER=dummy                # one line on stderr means the file'
 rm -rf "$work/run" && mkdir -p "$work/run/data" && cp -r "$repo/data/effects" "$work/run/data/effects"
 cd "$work/run"
 
-# Starts the editor with these arguments, its output in editor.out and editor.err.
+# Starts the editor with these arguments, its output in editor.out and editor.err, its frames
+# counted.
 StartEditor() {
-    "$editor" "$@" >"$work/editor.out" 2>"$work/editor.err" &
+    rm -f "$presents"
+    BRISK_PRESENT_COUNT="$presents" LD_PRELOAD="$counter" "$editor" "$@" >"$work/editor.out" 2>"$work/editor.err" &
     gamePid=$!
 }
 
@@ -43,8 +46,8 @@ emittersAre() { test "$(emitters "$1")" = "$2"; }
 newerThan() { test "$(stat -c %Y "$1")" -gt "$2"; }
 sameBytes() { cmp -s "$1" "$2"; }
 differs() { ! cmp -s "$1" "$2"; }
-# Holds a key with Control for a frame or so, like a person's Ctrl+key.
-pressWithControl() { xdotool keydown ctrl keydown "$1"; sleep 0.1; xdotool keyup "$1" keyup ctrl; sleep 0.1; }
+# Holds a key with Control for a few frames, like a person's Ctrl+key.
+pressWithControl() { xdotool keydown ctrl keydown "$1"; WaitFrames 3; xdotool keyup "$1" keyup ctrl; WaitFrames 3; }
 
 StartXServer
 

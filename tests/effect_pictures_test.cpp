@@ -6,9 +6,11 @@
 
 namespace {
 
+using DrawnEffects = RunningEffects;
+
 // One particle with no random range, at a known frame: where it is, its size, and its colour
 // and opacity halfway through both key lists, over black; an added one brightens what is below.
-TEST_F(RunningEffects, KnownParticleAtAKnownFrame) {
+TEST_F(DrawnEffects, KnownParticleAtAKnownFrame) {
     std::srand(1);
     std::string known = Write("known.json",
         "{\"duration\": 2, \"emitters\": [{\"burst\": 1, \"lifetime\": 1, \"speed\": 600, \"direction\": 0, "
@@ -38,7 +40,7 @@ TEST_F(RunningEffects, KnownParticleAtAKnownFrame) {
 }
 
 // A two-frame strip runs once over the life: its left cell first, then its right cell.
-TEST_F(RunningEffects, SpriteStripShowsItsCellsOverTheLife) {
+TEST_F(DrawnEffects, SpriteStripShowsItsCellsOverTheLife) {
     WritePng(scratch + "/strip.png", 16, 4, [](int x) { return x < 8 ? 0xFFFF0000u : 0xFF00FF00u; });
     std::string strip = Write("strip.json", "{\"duration\": 2, \"emitters\": [{\"burst\": 1, \"lifetime\": 1, "
                                             "\"image\": \"strip.png\", \"frames\": 2, \"startSize\": 32}]}");
@@ -52,7 +54,7 @@ TEST_F(RunningEffects, SpriteStripShowsItsCellsOverTheLife) {
 }
 
 // The same seed plays a sample effect to the same picture; another seed to another.
-TEST_F(RunningEffects, FixedSeedGivesTheSamePicture) {
+TEST_F(DrawnEffects, FixedSeedGivesTheSamePicture) {
     auto pictureAfter = [](unsigned seed, int frames) {
         playingEffects.clear();
         EffectRuntimeEnd();
@@ -76,7 +78,7 @@ TEST_F(RunningEffects, FixedSeedGivesTheSamePicture) {
 
 // Stopped at once, an effect's particles go with it and its entry leaves the list in the next
 // walk; let finish, a looping effect has no more births and ends when its last particle dies.
-TEST_F(RunningEffects, StoppedEffectsEndAtOnceOrWhenTheirParticlesDie) {
+TEST_F(DrawnEffects, StoppedEffectsEndAtOnceOrWhenTheirParticlesDie) {
     std::string looping = Write("looping.json", "{\"duration\": 0.5, \"loop\": true, \"emitters\": "
                                                 "[{\"burst\": 5, \"rate\": 60, \"lifetime\": 1, \"startSize\": 20}]}");
     int first = PlayEffect(looping, {400, 300});
@@ -108,7 +110,7 @@ TEST_F(RunningEffects, StoppedEffectsEndAtOnceOrWhenTheirParticlesDie) {
 
 // A moved effect is drawn at its entry's new position; a paused one holds still but is drawn;
 // a scaled one is larger; a tinted one takes the tint's colour and opacity.
-TEST_F(RunningEffects, MovedPausedScaledAndTintedEffectsDrawSo) {
+TEST_F(DrawnEffects, MovedPausedScaledAndTintedEffectsDrawSo) {
     std::string dot = Write("dot.json", "{\"duration\": 60, \"emitters\": [{\"burst\": 1, \"lifetime\": 60, \"startSize\": 20}]}");
     int moved = PlayEffect(dot, {400, 400});
     EXPECT_TRUE(MoveEffect(moved, {800, 600}));
@@ -161,7 +163,7 @@ struct AlignCase {
 };
 
 // A 32x4 strip flying downwards lies along its travel when aligned, across it otherwise.
-TEST_F(RunningEffects, AlignedParticlesLieAlongTheirTravel) {
+TEST_F(DrawnEffects, AlignedParticlesLieAlongTheirTravel) {
     WritePng(scratch + "/bar.png", 32, 4, [](int) { return 0xFFFFFFFFu; });
     const AlignCase cases[] = {
         {"aligned", "\"align\": true", 0, 12, 12, 0},
@@ -183,7 +185,7 @@ TEST_F(RunningEffects, AlignedParticlesLieAlongTheirTravel) {
 // A hue turn keeps saturation and value: a white particle stays white however far it turns, and
 // a full red turned less than 60 degrees keeps red full and mixes in one other channel only;
 // brightness scales grey evenly.
-TEST_F(RunningEffects, HueAndBrightnessVariationKeepGreyGrey) {
+TEST_F(DrawnEffects, HueAndBrightnessVariationKeepGreyGrey) {
     const struct { const char* keys; int x; } cases[] = {
         {"\"colour\": \"#ffffff\", \"hueVariation\": 180", 400},
         {"\"colour\": \"#808080\", \"hueVariation\": 90, \"brightnessVariation\": 0.5", 800},

@@ -6,7 +6,10 @@
 
 namespace {
 
-TEST_F(RunningEffects, FirstAndLastFinishingTogetherKeepTheMiddleInOrder) {
+// The walk of the list, seen in the picture: once per renderer.
+using DrawnEffectList = RunningEffects;
+
+TEST_F(DrawnEffectList, FirstAndLastFinishingTogetherKeepTheMiddleInOrder) {
     int first = Add(200, 300, 1);
     int second = Add(600, 300, 10);
     int third = Add(1000, 300, 10);
@@ -31,7 +34,7 @@ TEST_F(RunningEffects, FirstAndLastFinishingTogetherKeepTheMiddleInOrder) {
     EXPECT_EQ(CountEffectParticles(), 0) << "an ended effect takes its live particles with it";
 }
 
-TEST_F(RunningEffects, ListWhereAllFinishedIsEmptyAfterOneWalk) {
+TEST_F(DrawnEffectList, ListWhereAllFinishedIsEmptyAfterOneWalk) {
     Add(300, 300, 1);
     Add(900, 300, 1);
     playingEffects.push_back({987654, {1500, 300}});  // a handle the runtime never gave

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Zlib
 # The real program in a real X server, driven by real key presses.
-#   tests/end_to_end.sh path/to/brisk2d-game
+#   tests/end_to_end.sh path/to/brisk2d-game path/to/libpresent_counter.so [whole-game|one-throw]
 # Starts Xvfb, runs the game in a scratch directory that sees the repo's data/, and checks the
-# window, captures of the title, score and result screens, a whole game, and Escape's exit code.
-# Cleans up the X server and the game whatever happens.
+# window, captures of the title and score screens, Escape's exit code, and either a whole game
+# (its result screen and the 799500 it scores) or, where only the drawing differs (OpenGL),
+# one throw. Waits count the game's frames (present_counter), so a slow machine only takes
+# longer. Cleans up the X server and the game whatever happens.
 set -u
 game=$(realpath "$1")
+counter=$(realpath "$2")
+mode=${3:-whole-game}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/tests/e2e/lib.sh"
 
 # ---- start the X server and the game --------------------------------------------------------
 StartXServer
 ln -s "$repo/data" "$work/data"
-(cd "$work" && exec "$game" >"$work/game.log" 2>&1) &
+(cd "$work" && BRISK_PRESENT_COUNT="$presents" LD_PRELOAD="$counter" exec "$game" >"$work/game.log" 2>&1) &
 gamePid=$!
 
 window=$(WaitForWindow)
@@ -25,7 +29,8 @@ check "the window covers 1920x1080 (it is $geometry)" test "$geometry" = 1920x10
 
 # ---- title ----------------------------------------------------------------------------------
 shot=$(capture)
-check "F9 on the title writes one capture named by the local time" test -n "$shot"
+check "F9 on the title writes one capture" test -n "$shot"
+[ -n "$shot" ] && check "the capture is named by the local time ($(basename "$shot"))" namedByItsTime "$shot"
 check "the capture directory holds exactly one file" test "$(ls "$work/capture" 2>/dev/null | wc -l)" = 1
 if [ -n "$shot" ]; then
     cp "$shot" "$work/title.bmp"
@@ -37,7 +42,6 @@ fi
 
 # ---- score screen with no points yet -----------------------------------------------------------
 press s
-sleep 0.3
 shot=$(capture)
 check "S then F9 captures the score screen" test -n "$shot"
 scoreDigits() { # score-screen picture for a number: black digit cells right-aligned at x 750, y 400
@@ -58,57 +62,59 @@ if [ -n "$shot" ]; then
     check "the score screen shows the digit 0 at x 718" regionMatches 320x48+430+400 "$work/score-before.bmp" "$work/score0-expected.png"
 fi
 press t
-sleep 0.3
 
+if [ "$mode" = whole-game ]; then
 # ---- a whole game: Z, then hammer Space through five throws ----------------------------------
-# A game is some 2700 frames, whatever the hammering. Where frames are so slow that it would
-# take many minutes (OpenGL rasterised on a loaded CPU), the game is skipped, and the run says so.
-latency=$(captureLatency)
-echo "# F9 is answered with a capture in ${latency} s"
-if awk -v l="$latency" 'BEGIN { exit !(l > 0.6) }'; then
-    echo "SKIP - a whole game: this machine draws too slowly for one here (F9 took ${latency} s)"
-    skipped=1
-else
+# Some 2700 frames, however slowly they come: a tap every two frames, and every 40 frames a look
+# for the result screen, whose buttons stand where no other scene draws them.
+composite "$work/result-expected.png" "$repo/data/result.png" 0 0 \
+    "$repo/data/result_retry_he.png" 1000 600 "$repo/data/result_title_he.png" 350 600
 press z
-deadline=$((SECONDS + 240))
 resultShot=""
-while [ $SECONDS -lt $deadline ]; do
-    for _ in $(seq 20); do xdotool keydown space; sleep 0.04; xdotool keyup space; sleep 0.04; done
-    # The result screen's buttons stand where no other scene draws them.
+lastFrame=$(($(Presents) + 6000))        # well past a game's length: it never came
+while [ -z "$resultShot" ] && kill -0 "$gamePid" 2>/dev/null && [ "$(Presents)" -lt "$lastFrame" ]; do
+    for _ in $(seq 20); do xdotool keydown space; WaitFrames 1; xdotool keyup space; WaitFrames 1; done
     probe=$(capture)
-    if [ -n "$probe" ]; then
-        composite "$work/result-expected.png" "$repo/data/result.png" 0 0 \
-            "$repo/data/result_retry_he.png" 1000 600 "$repo/data/result_title_he.png" 350 600
-        if regionMatches 1920x1080+0+0 "$probe" "$work/result-expected.png"; then resultShot=$probe; break; fi
-        rm -f "$probe"
-    fi
+    if [ -n "$probe" ] && regionMatches 1920x1080+0+0 "$probe" "$work/result-expected.png"; then resultShot=$probe; fi
+    [ -z "$resultShot" ] && rm -f "$probe"
 done
 check "a whole game reaches the result screen" test -n "$resultShot"
 [ -n "$resultShot" ] && cp "$resultShot" "$work/result.bmp"
+else
+# ---- one throw: Z, the charge scene, then hammering until the ball has rolled off -------------
+# The countdown and the roll are some 550 frames; 700 take the throw into its break scene.
+press z
+charge=$(capture)
+check "Z shows the charge scene" test -n "$charge"
+[ -n "$charge" ] && cp "$charge" "$work/charge.bmp"
+for _ in $(seq 350); do xdotool keydown space; WaitFrames 1; xdotool keyup space; WaitFrames 1; done
+thrown=$(capture)
+check "F9 after the throw writes a capture" test -n "$thrown"
+if [ -n "$thrown" ] && [ -n "$charge" ]; then
+    cp "$thrown" "$work/thrown.bmp"
+    check "the throw goes on to another picture" test "$(differingPixels 1920x1080+0+0 "$charge" "$thrown")" -gt 20000
+fi
 fi
 
 # ---- the score screen shows the points of one game ----------------------------------------------
-press t
-sleep 0.3
-press s
-sleep 0.3
-shot=$(capture)
-if [ -n "${skipped:-}" ]; then
-    :
-elif [ -n "$shot" ]; then
-    cp "$shot" "$work/score-after.bmp"
-    scoreDigits "$work/score-game-expected.png" 799500
-    check "the score screen shows 799500" regionMatches 320x48+430+400 "$work/score-after.bmp" "$work/score-game-expected.png"
-else
-    fail "the score screen could be captured after the game"
+if [ "$mode" = whole-game ]; then
+    press t
+    press s
+    shot=$(capture)
+    if [ -n "$shot" ]; then
+        cp "$shot" "$work/score-after.bmp"
+        scoreDigits "$work/score-game-expected.png" 799500
+        check "the score screen shows 799500" regionMatches 320x48+430+400 "$work/score-after.bmp" "$work/score-game-expected.png"
+    else
+        fail "the score screen could be captured after the game"
+    fi
 fi
 
-# ---- Escape ends the program with exit code 0 within a second -----------------------------------
+# ---- Escape ends the program with exit code 0 ------------------------------------------------------
 QuitGame
-check "Escape ends the game within a second with exit code 0 (got ${gameStatus:-still running})" test "$gameStatus" = 0
+check "Escape ends the game with exit code 0 (got ${gameStatus:-still running})" test "$gameStatus" = 0
 
 # Keep the pictures for a person to look at when asked to.
 if [ -n "${BRISK_E2E_KEEP:-}" ]; then mkdir -p "$BRISK_E2E_KEEP" && cp "$work"/*.bmp "$BRISK_E2E_KEEP"/ 2>/dev/null; fi
 
-Finish "end-to-end${SDL_RENDER_DRIVER:+ on $SDL_RENDER_DRIVER}" || exit 1
-[ -z "${skipped:-}" ] || exit 77
+Finish "end-to-end, $mode${SDL_RENDER_DRIVER:+, on $SDL_RENDER_DRIVER}"

@@ -17,6 +17,8 @@
 #include "game/game.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "tests/support/read_back.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -78,9 +80,7 @@ const Step walk[] = {
 // The back buffer as 0xRRGGBB.
 struct Screen {
     std::vector<Uint32> pixels = std::vector<Uint32>(1920 * 1080);
-    Screen() {
-        SDL_RenderReadPixels(platformRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 1920 * 4);
-    }
+    Screen() : pixels(ReadPicture()) {}
     Uint32 At(int x, int y) const { return pixels[static_cast<size_t>(y) * 1920 + x] & 0xFFFFFF; }
 };
 
@@ -149,9 +149,8 @@ protected:
     void SetUp() override {
         original = fs::current_path();
         if (!GetParam().scratch) return;
-        char pattern[] = "/tmp/brisk2d-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
+        scratch = MakeScratchDirectory("faults");
+        ASSERT_FALSE(scratch.empty());
         fs::current_path(scratch);
     }
     void TearDown() override {

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <string>
 #include "platform/platform.h"
+#include "tests/support/scratch.h"
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -24,9 +27,8 @@ TEST(ResolvePath, FoldsSeparators) {
 // An installed program reads its own data and nothing else, even with a data/ where it runs; a
 // program from the build tree reads the working directory's data/ first, then the repository's.
 TEST(FindDataDirectory, InstalledAloneElseWorkingDirectoryThenBuildTree) {
-    char pattern[] = "/tmp/brisk2d-datadir-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path root = pattern, original = fs::current_path();
+    const fs::path root = MakeScratchDirectory("datadir"), original = fs::current_path();
+    ASSERT_FALSE(root.empty());
     const std::string installedData = "share/brisk2d/data";
     const fs::path installed = root / "prefix" / installedData;
     const fs::path buildTree = root / "prefix" / "data";
@@ -82,3 +84,5 @@ TEST(EffectFiles, OpenSizeReadAndMissing) {
     EXPECT_EQ(PlatformOpenFile("no/such\\file.bin", 0), 0);
     EXPECT_EQ(PlatformFileSize("no/such\\file.bin"), -1);
 }
+
+}  // namespace

@@ -11,6 +11,8 @@
 #include "game/game.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "tests/support/read_back.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -112,12 +114,11 @@ TEST(ChargeScene, CountdownAtZeroShowsPromptAndWind) {
 // The score screen drawn through the real kit into the headless back buffer. The digit strip is
 // a test image of ten 32x48 cells: each cell has a dark first and last row and, for digit d, a
 // dark band at rows 4d+4..4d+7, so every column of the screen tells which digit covers it.
-class ScoreDigits : public testing::Test {
+class DrawnScoreDigits : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brisk-digits-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
+        directory = MakeScratchDirectory("digits");
+        ASSERT_FALSE(directory.empty());
         previousDirectory = std::filesystem::current_path();
         std::filesystem::create_directory(directory / "data");
         std::filesystem::current_path(directory);
@@ -154,10 +155,7 @@ protected:
         ChangeScene(Score);
         PlatformClear();
         DrawScore();
-        pixels.assign(1920 * 50, 0);
-        const SDL_Rect rows = {0, 399, 1920, 50};
-        ASSERT_EQ(SDL_RenderReadPixels(platformRenderer, &rows, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 1920 * 4), 0)
-            << SDL_GetError();
+        pixels = ReadPicture(0, 399, 1920, 50);
     }
 
     bool Dark(int x, int y) const {
@@ -200,7 +198,7 @@ protected:
     std::vector<uint32_t> pixels;
 };
 
-TEST_F(ScoreDigits, RightAlignedAtMostEightDigits) {
+TEST_F(DrawnScoreDigits, RightAlignedAtMostEightDigits) {
     const struct {
         int32_t points;
         const char* cells;              // the places from x 462 to 750, leftmost first

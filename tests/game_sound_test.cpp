@@ -22,6 +22,8 @@
 #include "game/game.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -130,15 +132,15 @@ void PrintTo(const SoundCase& c, std::ostream* out) { *out << c.name; }
 class ScratchKit : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brisk-sounds-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
+        directory = MakeScratchDirectory("sounds");
+        ASSERT_FALSE(directory.empty());
         previousDirectory = std::filesystem::current_path();
         std::filesystem::create_directory(directory / "data");
         WriteClip(directory / "data" / "stage2_bgm.mp3", 440);
         WriteClip(directory / "data" / "wind_se.mp3", 220);
         WriteClip(directory / "data" / "dageki6.mp3", 880);
         std::filesystem::current_path(directory);
+        platformCountsMixedBytes = true;        // where each copy is, read by the cases
         PlatformSetWindowed(true);
         ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
         PlatformSetDrawTargetBackBuffer();

@@ -12,6 +12,8 @@
 #include "framework/framework.h"
 #include "platform/platform.h"
 
+namespace {
+
 static void PushKey(SDL_Scancode scancode, bool down) {
     SDL_Event event = {};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -413,3 +415,5 @@ TEST_F(Pads, ButtonsBelongToTheFocusedWindow) {
     EXPECT_EQ(TriggeredKeys(), "Escape");
     SDL_JoystickClose(joystick);
 }
+
+}  // namespace

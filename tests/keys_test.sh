@@ -24,7 +24,7 @@ Hold() {
     rm -f "$work/holding"
     "$holdKeys" "$@" >"$work/holding" &
     holderPid=$!
-    for _ in $(seq 50); do [ -s "$work/holding" ] && break; sleep 0.1; done
+    for _ in $(seq 2400); do [ -s "$work/holding" ] && break; sleep 0.1; done
 }
 StopHolding() {
     [ -n "$holderPid" ] && kill "$holderPid" 2>/dev/null && wait "$holderPid" 2>/dev/null
@@ -43,19 +43,21 @@ StartGame() {
     gamePid=$!
 }
 
-# Waits up to the given seconds for the game to end; sets status to its exit code, or "running".
+# Waits for the game to end, at most four minutes (the seconds given are what it takes at most
+# on a quiet machine); sets status to its exit code, or "running".
 WaitForExit() {
     status=running
-    for _ in $(seq $(($1 * 10))); do
+    for _ in $(seq 2400); do
         if ! kill -0 "$gamePid" 2>/dev/null; then wait "$gamePid"; status=$?; gamePid=""; return; fi
         sleep 0.1
     done
 }
 
-# Runs a command until it succeeds, for at most the given seconds; fails if it never did.
+# Runs a command until it succeeds; fails if it never did within four minutes, however long the
+# given seconds say it takes on a quiet machine: a loaded machine is slower, never wrong.
 WaitUntil() {
-    local seconds=$1; shift
-    for _ in $(seq $((seconds * 10))); do "$@" && return 0; sleep 0.1; done
+    shift
+    for _ in $(seq 2400); do "$@" && return 0; sleep 0.1; done
     return 1
 }
 
@@ -103,12 +105,12 @@ check "... with one capture saved ($(captures) found)" test "$(captures)" = 1
 # ---- F9 held for three seconds saves one file ---------------------------------------------------
 StartGame
 check "the game's window appears" test -n "$(WaitForWindow)"
-sleep 1
+WaitForFrames
 before=$(presents)
 Hold F9
 sleep 3
 StopHolding
-sleep 0.5
+WaitForFrames
 after=$(presents)
 check "F9 held for three seconds saves exactly one capture ($(captures) found)" test "$(captures)" = 1
 check "... while frames went on ($before, then $after shown)" test "$after" -gt "$before"

@@ -20,6 +20,8 @@
 #include "framework/framework.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -96,16 +98,11 @@ class LoadWarnings : public testing::Test {
 protected:
     void SetUp() override {
         original = fs::current_path();
-        char pattern[] = "/tmp/brisk2d-warnings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
+        scratch = MakeScratchDirectory("warnings");
+        ASSERT_FALSE(scratch.empty());
         fs::current_path(scratch);
         fs::create_directory("data");
-        std::fflush(stderr);
-        savedStderr = dup(2);
-        int caught = open((scratch / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(caught, 2);
-        close(caught);
+        savedStderr = CatchStderr(scratch / "stderr.txt");
     }
     void TearDown() override {
         if (started) {
@@ -114,9 +111,7 @@ protected:
             PlatformReleaseAllFonts();
             PlatformEnd();
         }
-        std::fflush(stderr);
-        dup2(savedStderr, 2);
-        close(savedStderr);
+        ReleaseStderr(savedStderr);
         if (HasFailure()) std::fprintf(stderr, "stderr of the test:\n%s", AllLines().c_str());
         fs::current_path(original);
         std::error_code ignored;
@@ -135,13 +130,7 @@ protected:
         return started;
     }
     // Every line written to stderr so far.
-    std::vector<std::string> Lines() const {
-        std::fflush(stderr);
-        std::ifstream in(scratch / "stderr.txt");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return CaughtLines(scratch / "stderr.txt"); }
     std::string AllLines() const {
         std::string all;
         for (const std::string& line : Lines()) all += line + "\n";

@@ -17,6 +17,7 @@
 #include <vector>
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -151,9 +152,8 @@ TEST(SoundBounds, WavDecodingPastTheCapIsRefused) {
 class LoaderFiles : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/brisk2d-loader-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch = pattern;
+        scratch = MakeScratchDirectory("loader");
+        ASSERT_FALSE(scratch.empty());
     }
     void TearDown() override {
         decodesStopping = false;

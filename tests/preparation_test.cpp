@@ -15,6 +15,8 @@
 #include "framework/framework.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
+#include "tests/support/read_back.h"
 
 namespace {
 
@@ -93,9 +95,7 @@ TEST_F(Prepared, PreparedPixelsDrawLikeTheSameFileLoadedDirectly) {
         PlatformSetBackgroundColour(255, 255, 255, 0);
         PlatformClear();
         DrawTextureEx(path, {10, 10}, 0xFFFFFFFF, {0, 0, 48, 40}, {24, 20}, {3.5f, 2.5f}, 0.4f);
-        std::vector<Uint32> pixels(backBufferWidth * backBufferHeight);
-        SDL_RenderReadPixels(platformRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), backBufferWidth * 4);
-        return pixels;
+        return ReadPicture();
     };
     std::vector<Uint32> prepared = drawn("data\\sprite.png");
     std::vector<Uint32> direct = drawn(dir + "/elsewhere/sprite.png");

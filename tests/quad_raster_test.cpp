@@ -26,7 +26,9 @@
 #include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
 #include "platform/images/quad_raster.h"
+#include "tests/support/read_back.h"
 
 namespace {
 
@@ -77,7 +79,7 @@ void AddSquare(std::vector<QuadVertex>* quads, float x, float y, float a, float 
     AddQuad(quads, x, y, a, b, -b, a, c);
 }
 
-class QuadRaster : public ::testing::Test {
+class DrawnQuadRaster : public ::testing::Test {
 protected:
     std::string dir = "/tmp/brisk2d-quad-raster-" + std::to_string(getpid());
     int fading = -1, opaque = -1;
@@ -114,10 +116,7 @@ protected:
 
 // The back buffer, opaque.
 Pixels Read() {
-    Pixels pixels(static_cast<size_t>(backBufferWidth) * backBufferHeight);
-    SDL_RenderReadPixels(platformRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), backBufferWidth * 4);
-    for (Uint32& p : pixels) p |= 0xFF000000;   // the back buffer's alpha is not shown
-    return pixels;
+    return ReadPicture();
 }
 
 // The frame drawn by `draw`, with our rasteriser or SDL's, over a blue-grey background.
@@ -160,7 +159,7 @@ void ExpectAgreement(const std::string& name, const std::function<void()>& draw)
     std::cout << "  " << name << ": " << changed << " pixels drawn, largest difference " << worst << std::endl;
 }
 
-TEST_F(QuadRaster, AgreesWithSdlsRasteriser) {
+TEST_F(DrawnQuadRaster, AgreesWithSdlsRasteriser) {
     if (!software) GTEST_SKIP() << "only the software renderer draws quads with our rasteriser";
     constexpr Colour tint = {255, 160, 64, 200}, dim = {90, 200, 255, 120};
     struct Case {
@@ -237,7 +236,7 @@ TEST_F(QuadRaster, AgreesWithSdlsRasteriser) {
 }
 
 // The batch lies over what was drawn before it and under what comes after, both still queued in SDL.
-TEST_F(QuadRaster, KeepsItsPlaceAmongOtherDraws) {
+TEST_F(DrawnQuadRaster, KeepsItsPlaceAmongOtherDraws) {
     if (!software) GTEST_SKIP() << "only the software renderer draws quads with our rasteriser";
     std::vector<QuadVertex> quads;
     for (int i = 0; i < 50; ++i) AddSquare(&quads, 200.0f + 23 * i, 300.0f + 5 * i, 36, 15, {255, 255, 255, 180});
@@ -251,7 +250,7 @@ TEST_F(QuadRaster, KeepsItsPlaceAmongOtherDraws) {
 
 // Quads that cannot be drawn (no area, a corner NaN, infinite or absurdly far off, nothing visible)
 // leave the pixels as a batch without them would.
-TEST_F(QuadRaster, SkipsQuadsThatCannotBeDrawn) {
+TEST_F(DrawnQuadRaster, SkipsQuadsThatCannotBeDrawn) {
     if (!software) GTEST_SKIP() << "only the software renderer draws quads with our rasteriser";
     const float nan = std::nanf(""), infinite = INFINITY;
     std::vector<QuadVertex> good, mixed;
@@ -274,7 +273,7 @@ TEST_F(QuadRaster, SkipsQuadsThatCannotBeDrawn) {
 
 // What the renderer draws (on GL, one SDL_RenderGeometry call) against our rasteriser drawing the same
 // batch into a plain surface: on GL the two filter alike, so corners may lie anywhere.
-TEST_F(QuadRaster, EveryRendererDrawsLikeOurRasteriser) {
+TEST_F(DrawnQuadRaster, EveryRendererDrawsLikeOurRasteriser) {
     std::vector<Uint32> texels(textureSide * textureSide);
     for (int y = 0; y < textureSide; ++y)
         for (int x = 0; x < textureSide; ++x) texels[y * textureSide + x] = FadingGradient(x, y);

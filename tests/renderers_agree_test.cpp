@@ -16,6 +16,7 @@
 #include "game/game.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "tests/support/read_back.h"
 
 namespace {
 
@@ -58,17 +59,11 @@ bool ReadAll(int fd, void* data, size_t size) {
 // A window of another size than the picture: the software renderer draws into a picture of the
 // kit's own, which present puts into the window's image; the GL renderers into the window itself.
 void SendFrame(int fd, const char* name, int width, int height) {
-    std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
+    // The software renderer's picture is in the window's image; GL's is read from its target.
     SDL_RendererInfo made;
-    SDL_Surface* image = nullptr;
-    if (SDL_GetRendererInfo(platformRenderer, &made) == 0 && std::strcmp(made.name, "software") == 0)
-        image = SDL_GetWindowSurface(platformWindow);
-    if (image != nullptr && image->w == width && image->h == height)
-        SDL_ConvertPixels(width, height, image->format->format, image->pixels, image->pitch, SDL_PIXELFORMAT_ARGB8888,
-                          pixels.data(), width * 4);
-    else
-        SDL_RenderReadPixels(platformRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
-    for (Uint32& p : pixels) p |= 0xFF000000;
+    bool software = SDL_GetRendererInfo(platformRenderer, &made) == 0 && std::strcmp(made.name, "software") == 0;
+    std::vector<Uint32> pixels = software ? ReadWindow(width, height) : std::vector<Uint32>();
+    if (pixels.empty()) pixels = ReadPicture(0, 0, width, height);
     char label[32] = {};
     std::strncpy(label, name, sizeof label - 1);
     int size[2] = {width, height};

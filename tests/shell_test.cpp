@@ -12,6 +12,8 @@
 #include "framework/framework.h"
 #include "platform/platform.h"
 
+namespace {
+
 static int64_t scriptedTime = 0;                // ms; the clock reports it wrapped to 31 bits
 static std::vector<int> waits;                  // every wait the loop asked for, in order
 static std::vector<int64_t> frameStarts;        // scripted time when each frame's callback ran
@@ -232,3 +234,5 @@ TEST(StartUp, ProgramWithoutDisplayExitsNonZero) {
     ASSERT_EQ(ours.size(), 1u);
     EXPECT_NE(ours[0].find("could not start: cannot open a display"), std::string::npos) << ours[0];
 }
+
+}  // namespace

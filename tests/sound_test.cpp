@@ -10,6 +10,7 @@
 #include "framework/framework.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void CopyFile(const std::string& from, const std::string& to) {
 class Sounds : public ::testing::Test {
 protected:
     void SetUp() override {
+        platformCountsMixedBytes = true;        // where each copy is, read by the cases
         PlatformSetWindowed(true);
         PlatformSetWindowSize(320, 180);
         ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
@@ -146,6 +148,7 @@ TEST_F(Sounds, KeysAreByteExactWhileFilesResolve) {
 
 TEST(SoundsWithoutDevice, FallBackToSilentOutput) {
     setenv("SDL_AUDIODRIVER", "no-such-audio-driver", 1);
+    platformCountsMixedBytes = true;
     PlatformSetWindowed(true);
     ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
     ClearSoundCache();

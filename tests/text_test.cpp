@@ -11,6 +11,8 @@
 #include "framework/framework.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
+#include "tests/support/read_back.h"
 
 namespace {
 
@@ -22,11 +24,7 @@ const std::string caption =                     // "（サンプル）タイト�
 
 // RGB of a rectangle of the back buffer (alpha forced opaque: it is not shown).
 std::vector<Uint32> ReadRect(int x, int y, int width, int height) {
-    std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
-    SDL_Rect rect = {x, y, width, height};
-    SDL_RenderReadPixels(platformRenderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
-    for (Uint32& p : pixels) p |= 0xFF000000;
-    return pixels;
+    return ReadPicture(x, y, width, height);
 }
 
 std::vector<Uint32> ReadScreen() { return ReadRect(0, 0, backBufferWidth, backBufferHeight); }
@@ -88,7 +86,10 @@ protected:
     }
 };
 
-TEST_F(Text, OneFontPerSizeAndEmptyTextDrawsNothing) {
+// The cases that read the picture back run once per renderer.
+using DrawnText = Text;
+
+TEST_F(DrawnText, OneFontPerSizeAndEmptyTextDrawsNothing) {
     int before = PlatformFontCreateAttempts();
     DrawText(32, "A", {0, 0}, 0xFFFFFFFF);
     DrawText(32, "B", {0, 50}, 0xFFFFFFFF);
@@ -108,7 +109,7 @@ TEST_F(Text, OneFontPerSizeAndEmptyTextDrawsNothing) {
     EXPECT_TRUE(InkBounds(ReadScreen()).Empty());
 }
 
-TEST_F(Text, PositionIsTruncatedTowardsZero) {
+TEST_F(DrawnText, PositionIsTruncatedTowardsZero) {
     struct Case {
         Vector2 given, whole;
     } cases[] = {{{10.9f, 20.9f}, {10, 20}}, {{-0.5f, 0}, {0, 0}}, {{300.99f, -0.99f}, {300, 0}}};
@@ -128,7 +129,7 @@ TEST_F(Text, PositionIsTruncatedTowardsZero) {
     }
 }
 
-TEST_F(Text, ColourAndOpacity) {
+TEST_F(DrawnText, ColourAndOpacity) {
     struct Case {
         Color color;
         Uint32 expected;                        // over the grey background
@@ -145,7 +146,7 @@ TEST_F(Text, ColourAndOpacity) {
     }
 }
 
-TEST_F(Text, RestingStateBetweenSpritesAndText) {
+TEST_F(DrawnText, RestingStateBetweenSpritesAndText) {
     std::string dir = "/tmp/brisk2d-text-" + std::to_string(getpid());
     ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
     SDL_Surface* solid = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -163,7 +164,7 @@ TEST_F(Text, RestingStateBetweenSpritesAndText) {
     ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
 }
 
-TEST_F(Text, JapaneseCaptionIsRealGlyphs) {
+TEST_F(DrawnText, JapaneseCaptionIsRealGlyphs) {
     ClearScreen();
     DrawText(32, caption, {0, 0}, 0xFFFFFFFF);
     Box box = InkBounds(ReadScreen());
@@ -234,7 +235,7 @@ TEST(TextWithoutKit, FailedFontIsReplacedOnceTheKitRuns) {
 // the same text at 40 px from both. Once all fonts are released nothing is open, so the second
 // creation opens the file itself. And fonts of one face at two sizes, drawn in turn, each keep
 // their own size.
-TEST(TextFromFontOpenedAhead, DrawsLikeAFontOpenedAtItsSize) {
+TEST(DrawnTextFromFontOpenedAhead, DrawsLikeAFontOpenedAtItsSize) {
     PlatformSetWindowed(true);
     PlatformSetWindowSize(640, 360);
     ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();

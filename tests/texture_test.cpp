@@ -13,6 +13,7 @@
 #include "framework/framework.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "tests/support/read_back.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ struct Screen {
 
 Screen ReadScreen() {
     Screen screen;
-    SDL_RenderReadPixels(platformRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.pixels.data(),
-                         backBufferWidth * 4);
-    for (Uint32& p : screen.pixels) p |= 0xFF000000;   // the back buffer's alpha is not shown
+    screen.pixels = ReadPicture();
     return screen;
 }
 
@@ -98,7 +97,10 @@ struct Probe {
     Uint32 colour;
 };
 
-TEST_F(Sprites, GeometryOfWholeImagesAndRegions) {
+// The cases that read the picture back run once per renderer.
+using DrawnSprites = Sprites;
+
+TEST_F(DrawnSprites, GeometryOfWholeImagesAndRegions) {
     struct Case {
         const char* name;
         std::function<void(const std::string&)> draw;
@@ -144,7 +146,7 @@ TEST_F(Sprites, GeometryOfWholeImagesAndRegions) {
 
 // A sprite at a fractional position lands on the nearest whole pixels, its texels unblurred, the
 // same on every renderer (the software one would cut fractions towards zero, GL would filter).
-TEST_F(Sprites, FractionalPositionsLandOnTheNearestWholePixel) {
+TEST_F(DrawnSprites, FractionalPositionsLandOnTheNearestWholePixel) {
     struct Case {
         Vector2 position;
         int left, top;                          // where the image's top-left texel lands
@@ -168,7 +170,7 @@ TEST_F(Sprites, FractionalPositionsLandOnTheNearestWholePixel) {
     }
 }
 
-TEST_F(Sprites, ColourIsTintAndOpacity) {
+TEST_F(DrawnSprites, ColourIsTintAndOpacity) {
     struct Case {
         Color color;
         Uint32 expected;                        // over the grey background
@@ -190,7 +192,7 @@ TEST_F(Sprites, ColourIsTintAndOpacity) {
     }
 }
 
-TEST_F(Sprites, EmptyOrOutsideRegionsDrawNothing) {
+TEST_F(DrawnSprites, EmptyOrOutsideRegionsDrawNothing) {
     SpriteRect regions[] = {
         {0, 0, 0, 64},                          // width 0
         {0, 10, 64, 10},                        // height 0
@@ -257,7 +259,7 @@ TEST_F(Sprites, KeysAreByteExactWhileFilesResolve) {
     EXPECT_EQ(handles.count(-1), 0u);
 }
 
-TEST_F(Sprites, TransparentColourKeysOnlyImagesWithoutAlpha) {
+TEST_F(DrawnSprites, TransparentColourKeysOnlyImagesWithoutAlpha) {
     auto magentaLeft = [](int x, int) { return x < 16 ? 0xFFFF00FFu : green; };
     WritePng(dir + "/keyed.png", 32, 32, magentaLeft, false);
     WritePng(dir + "/alpha.png", 32, 32, magentaLeft, true);
@@ -269,7 +271,7 @@ TEST_F(Sprites, TransparentColourKeysOnlyImagesWithoutAlpha) {
     EXPECT_EQ(screen.At(104, 16), 0xFFFF00FF);
 }
 
-TEST_F(Sprites, FilteredEdgesHaveNoDarkFringe) {
+TEST_F(DrawnSprites, FilteredEdgesHaveNoDarkFringe) {
     // White square in a transparent black border, drawn enlarged and turned over white: every
     // pixel must stay white. Without bleeding, the filter mixes in the black of the border.
     WritePng(dir + "/dot.png", 32, 32, [](int x, int y) {

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: Zlib
 # The real program as a Wayland client. weston runs nested on an Xvfb of our own, with its X11
 # backend, which gives it a seat: key presses sent to its X window reach the focused client.
-#   tests/wayland_test.sh path/to/brisk2d-game
+#   tests/wayland_test.sh path/to/brisk2d-game path/to/libpresent_counter.so
 # First, on the bare X server: the game makes its one window once (no window made, dropped and
 # made again while the renderer is chosen).
 # With SDL_VIDEODRIVER=wayland: the title on weston's screen, Z, Space hammered until the break
@@ -11,6 +11,7 @@
 # naming every renderer it tried and why.
 set -u
 game=$(realpath "$1")
+counter=$(realpath "$2")
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/tests/e2e/lib.sh"
 
@@ -22,9 +23,11 @@ StartXServer
 export SDL_AUDIODRIVER=dummy    # no sound card here: the game would say so in a line of its own
 ln -s "$repo/data" "$work/data"
 
-# Starts the game in the scratch directory with the given environment changes (env's words).
+# Starts the game in the scratch directory with the given environment changes (env's words), its
+# frames counted.
 startGame() {
-    (cd "$work" && exec env "$@" "$game" >"$work/game.log" 2>&1) &
+    rm -f "$presents"
+    (cd "$work" && exec env "$@" BRISK_PRESENT_COUNT="$presents" LD_PRELOAD="$counter" "$game" >"$work/game.log" 2>&1) &
     gamePid=$!
 }
 
@@ -33,22 +36,18 @@ firstCapture() {
     local shot=""
     for _ in $(seq 60); do
         kill -0 "$gamePid" 2>/dev/null || break
-        shot=$(capture)
+        shot=$(capture "$work" 2)
         [ -n "$shot" ] && break
     done
     echo "$shot"
 }
 
-# A key held long enough for a slow frame's snapshot (a nested compositor on a busy CPU may
-# run the game at a few frames a second).
-hold() { xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; sleep 0.1; }
-
-# Holds Escape; sets status to the game's exit code, or empty when it still runs after 10 s
+# Presses Escape; sets status to the game's exit code, or empty when it still runs after 30 s
 # (then the game is stopped, so the next part starts alone).
 escapeStatus() {
     status=""
-    hold Escape
-    for _ in $(seq 100); do
+    press Escape
+    for _ in $(seq 300); do
         if ! kill -0 "$gamePid" 2>/dev/null; then wait "$gamePid"; status=$?; gamePid=""; return; fi
         sleep 0.1
     done
@@ -78,8 +77,14 @@ breakShown() {
 }
 
 # ---- X11: one game window, made once ------------------------------------------------------------
-xev -root -event substructure >"$work/xev.log" 2>&1 &
+xev -root -event substructure -event property >"$work/xev.log" 2>&1 &
 xevPid=$!
+# xev sees the root window once a property set on it shows in its log.
+for _ in $(seq 2400); do
+    xprop -root -f _BRISK2D_MARK 8s -set _BRISK2D_MARK ready
+    grep -q _BRISK2D_MARK "$work/xev.log" && break
+    sleep 0.1
+done
 startGame
 shot=$(firstCapture)
 check "on X11 the game starts and takes F9" test -n "$shot"
@@ -121,11 +126,11 @@ if [ -n "$shot" ]; then
     check "its capture shows the title" titleShown "$work/wayland-title.bmp"
     check "weston's screen shows the title, scaled to its 960x540" titleOnScreen "$work/wayland-screen-title.png"
 fi
-hold z
+press z
 breakShot=""
-deadline=$((SECONDS + 240))
-while [ -z "$breakShot" ] && [ $SECONDS -lt $deadline ] && kill -0 "$gamePid" 2>/dev/null; do
-    for _ in $(seq 10); do xdotool keydown space; sleep 0.04; xdotool keyup space; sleep 0.04; done
+lastFrame=$(($(Presents) + 2000))       # the break scene comes some 550 frames after Z
+while [ -z "$breakShot" ] && [ "$(Presents)" -lt "$lastFrame" ] && kill -0 "$gamePid" 2>/dev/null; do
+    for _ in $(seq 10); do xdotool keydown space; WaitFrames 1; xdotool keyup space; WaitFrames 1; done
     probe=$(capture)
     if [ -n "$probe" ] && breakShown "$probe"; then breakShot=$probe; else rm -f "$probe"; fi
 done

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <unistd.h>
 #include "platform/internal.h"
+#include "platform/probes.h"
 
 constexpr size_t touchedBlockSmallest = 1 << 20;     // smaller buffers stay with malloc: not worth a mapping
 constexpr size_t touchedBlockSlack = 4096;           // a block serves requests up to this much smaller

@@ -19,6 +19,7 @@
 #include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
 
 namespace fs = std::filesystem;
 

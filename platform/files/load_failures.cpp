@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include "platform/internal.h"
+#include "platform/probes.h"
 #include "platform/platform.h"
 
 static std::map<std::string, FileStamp> badFiles;   // file -> its stamp when it last failed

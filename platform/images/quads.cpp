@@ -9,6 +9,7 @@
 #include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
 #include "platform/images/quad_raster.h"
 
 constexpr int dotSide = 64;

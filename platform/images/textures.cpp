@@ -57,6 +57,28 @@ static bool MakeTexture(PreparedImage* prepared, ImageRecord* record) {
     return true;
 }
 
+// A new handle for an image record, which the handle then owns.
+static int KeepImage(const ImageRecord& record) {
+    int handle = nextImageHandle++;
+    images[handle] = record;
+    return handle;
+}
+
+// The handle of an image whose pixels were prepared (ready) or not; a failure, the decode's or the
+// renderer's, is remembered under the file's stamp and named on stderr the first time.
+static int HandleOfPrepared(bool ready, PreparedImage* prepared, const std::string& resolved, const FileStamp& stamp) {
+    ImageRecord record;
+    if (!ready) {
+        RememberBadFile(resolved, stamp, prepared->failure);
+        return -1;
+    }
+    if (!MakeTexture(prepared, &record)) {
+        RememberBadFile(resolved, stamp, std::string("cannot make its texture: ") + SDL_GetError());
+        return -1;
+    }
+    return KeepImage(record);
+}
+
 // Makes the texture of one image that a worker has finished, so that its first load has nothing
 // left to do. Called while the frame loop waits; false when there is none to make.
 bool MakeOneTextureAhead() {
@@ -81,32 +103,21 @@ int PlatformLoadImage(const char* path, int) {
     std::string resolved = PlatformResolvePath(path);
     FileStamp stamp;
     if (IsKnownBadFile(resolved, &stamp)) return -1;
-    ImageRecord record;
     auto ahead = madeAhead.find(resolved);
     if (ahead != madeAhead.end() && SameStamp(ahead->second.stamp, stamp)) {
-        record = ahead->second.record;
+        ImageRecord record = ahead->second.record;
         madeAhead.erase(ahead);
-    } else {
-        if (ahead != madeAhead.end()) {                  // made of bytes the file no longer holds
-            SDL_DestroyTexture(ahead->second.record.texture);
-            madeAhead.erase(ahead);
-        }
-        PreparedImage prepared;
-        PreparedResult result = TakePreparedImage(resolved, stamp, &prepared);
-        if (result == PreparedResult::NotPrepared)
-            result = PrepareImageFile(resolved, &prepared) ? PreparedResult::Ready : PreparedResult::Failed;
-        if (result != PreparedResult::Ready) {
-            RememberBadFile(resolved, stamp, prepared.failure);
-            return -1;
-        }
-        if (!MakeTexture(&prepared, &record)) {
-            RememberBadFile(resolved, stamp, std::string("cannot make its texture: ") + SDL_GetError());
-            return -1;
-        }
+        return KeepImage(record);
     }
-    int handle = nextImageHandle++;
-    images[handle] = record;
-    return handle;
+    if (ahead != madeAhead.end()) {                      // made of bytes the file no longer holds
+        SDL_DestroyTexture(ahead->second.record.texture);
+        madeAhead.erase(ahead);
+    }
+    PreparedImage prepared;
+    PreparedResult result = TakePreparedImage(resolved, stamp, &prepared);
+    if (result == PreparedResult::NotPrepared)
+        result = PrepareImageFile(resolved, &prepared) ? PreparedResult::Ready : PreparedResult::Failed;
+    return HandleOfPrepared(result == PreparedResult::Ready, &prepared, resolved, stamp);
 }
 
 // Makes an image handle of bytes the caller read itself (the effect runtime reads through its own
@@ -126,18 +137,8 @@ int PlatformLoadImageFromBytes(const char* path, const void* bytes, int64_t size
     if (knownBad && sameFile) return -1;
     if (!sameFile) stamp = {0, -1, -1};     // matches no file: warned about, never answered from the memo
     PreparedImage prepared;
-    ImageRecord record;
-    if (!PrepareImage(SDL_RWFromConstMem(bytes, static_cast<int>(size)), &prepared)) {
-        RememberBadFile(resolved, stamp, prepared.failure);
-        return -1;
-    }
-    if (!MakeTexture(&prepared, &record)) {
-        RememberBadFile(resolved, stamp, std::string("cannot make its texture: ") + SDL_GetError());
-        return -1;
-    }
-    int handle = nextImageHandle++;
-    images[handle] = record;
-    return handle;
+    bool ready = PrepareImage(SDL_RWFromConstMem(bytes, static_cast<int>(size)), &prepared);
+    return HandleOfPrepared(ready, &prepared, resolved, stamp);
 }
 
 // Frees one image; its handle is void from then on.

@@ -11,6 +11,7 @@
 #include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
 
 SDL_Window* platformWindow = nullptr;
 SDL_Renderer* platformRenderer = nullptr;
@@ -66,8 +67,14 @@ void PlatformDisableTextInput() {
 
 // SDL unloads the graphics and sound drivers it opened when it shuts down, which buys nothing
 // just before the process ends and leaves their leftover allocations without a name for the
-// leak checker. Every library loaded so far stays resident instead.
+// leak checker. Under AddressSanitizer every library loaded so far stays resident instead.
+#if defined(__SANITIZE_ADDRESS__)
+bool platformPinsLibraries = true;
+#else
+bool platformPinsLibraries = false;
+#endif
 static void KeepLoadedLibrariesResident() {
+    if (!platformPinsLibraries) return;
     std::vector<std::string> names;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* found) {

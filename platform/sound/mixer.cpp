@@ -14,6 +14,7 @@
 #include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
 
 struct SoundRecord {
     Mix_Chunk* chunk;                           // owned
@@ -29,6 +30,7 @@ static int channelsInUse = 0;                   // channels handed to sounds so 
 static int nextSoundHandle = 1;
 static int soundLoadAttempts = 0;
 static std::atomic<int> bytesMixed[256];        // per channel, since its last start (for tests)
+bool platformCountsMixedBytes = false;
 
 static bool OpenMixer() {
     constexpr int mixRate = 44100, mixChannels = 2, mixChunkSamples = 1024;
@@ -155,7 +157,7 @@ int PlatformPlaySound(int sound, int playType, int) {
     Mix_HaltChannel(channel);                   // also drops the channel's counting effect
     bytesMixed[channel] = 0;
     int started = Mix_PlayChannel(channel, record->chunk, playType == loopPlayType ? -1 : 0);
-    if (started == channel) Mix_RegisterEffect(channel, CountMixedBytes, nullptr, nullptr);
+    if (started == channel && platformCountsMixedBytes) Mix_RegisterEffect(channel, CountMixedBytes, nullptr, nullptr);
     if (started != channel) return -1;
     constexpr Uint32 pollMilliseconds = 5;
     if (playType == waitPlayType)

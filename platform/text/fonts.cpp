@@ -23,6 +23,7 @@
 #include <thread>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
 
 struct TextKey {
     int font;

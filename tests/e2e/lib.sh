@@ -22,39 +22,49 @@ pass() { echo "ok   - $*"; }
 fail() { echo "FAIL - $*"; failures=$((failures + 1)); }
 check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 
-# Holds a key long enough for a frame's snapshot to see it, and releases it before the next press.
-press() { xdotool keydown "$1"; sleep 0.08; xdotool keyup "$1"; sleep 0.08; }
+# Frames the game has shown, when it runs with present_counter preloaded and BRISK_PRESENT_COUNT
+# naming this file; the waits below then count frames instead of time.
+presents="$work/presents"
+Presents() { local count; count=$(cat "$presents" 2>/dev/null); echo "${count:-0}"; }
+
+# Waits until the game has shown this many more frames (2 unless told); fails at once when the
+# game is gone. Without frames counted it waits 80 ms.
+WaitFrames() {
+    if [ ! -s "$presents" ]; then sleep 0.08; return 0; fi
+    local goal=$(($(Presents) + ${1:-2}))
+    while [ "$(Presents)" -lt "$goal" ]; do
+        [ -z "$gamePid" ] || kill -0 "$gamePid" 2>/dev/null || return 1
+        sleep 0.01
+    done
+}
+
+# Holds a key until a frame's snapshot has seen it, and releases it before the next press.
+press() { xdotool keydown "$1"; WaitFrames; xdotool keyup "$1"; WaitFrames; }
 
 # The capture name the game gives for a moment: no padding anywhere.
 captureName() { date -d "@$1" +%Y%-m%-d_%-H%-M%-S.bmp; }
 
-# Presses F9 and prints the path of the capture it wrote (empty when none appeared); the game
-# runs in the directory given, $work unless told.
+# Presses F9 and prints the path of the capture it wrote: the first one newer than the press,
+# waited for up to the seconds given (60 unless told); empty when none appeared. The game runs in
+# the directory given, $work unless told.
 capture() {
-    local directory=${1:-$work} before after name
-    before=$(date +%s)
+    local directory=${1:-$work} seconds=${2:-60} shot=""
+    touch "$work/capture-mark"
+    sleep 0.01                          # a capture written from now on is newer than the mark
     press F9
-    sleep 0.5
-    after=$(date +%s)
-    for ((t = before; t <= after; t++)); do
-        name="$directory/capture/$(captureName "$t")"
-        if [ -f "$name" ]; then echo "$name"; return; fi
+    for _ in $(seq $((seconds * 20))); do
+        shot=$(find "$directory/capture" -name '*.bmp' -newer "$work/capture-mark" 2>/dev/null | head -n1)
+        [ -n "$shot" ] && break
+        [ -z "$gamePid" ] || kill -0 "$gamePid" 2>/dev/null || break
+        sleep 0.05
     done
+    echo "$shot"
 }
 
-# Seconds from pressing F9 to its capture on disk: about a frame, the read-back and the write.
-# Empties the capture directory first.
-captureLatency() {
-    local start
-    rm -f "$work"/capture/*
-    start=$(date +%s.%N)
-    xdotool keydown F9
-    for _ in $(seq 300); do
-        [ -n "$(ls "$work/capture" 2>/dev/null)" ] && break
-        sleep 0.01
-    done
-    xdotool keyup F9
-    awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }'
+# True when a capture's name is the local time of its writing (or the second before it).
+namedByItsTime() {
+    local written; written=$(stat -c %Y "$1")
+    [ "$(basename "$1")" = "$(captureName "$written")" ] || [ "$(basename "$1")" = "$(captureName $((written - 1)))" ]
 }
 
 # Number of pixels of the region WxH+X+Y that differ between two images by more than the fuzz.
@@ -88,10 +98,10 @@ StartXServer() {
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# Waits up to ten seconds for the game's window; prints its id (empty when none appeared).
+# Waits up to a minute for the game's window; prints its id (empty when none appeared).
 WaitForWindow() {
     local window=""
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
         [ -n "$window" ] && break
         sleep 0.1
@@ -99,13 +109,13 @@ WaitForWindow() {
     echo "$window"
 }
 
-# Waits up to thirty seconds for the game's first picture on the screen (anything but one flat
+# Waits up to two minutes for the game's first picture on the screen (anything but one flat
 # colour): its frame loop then runs and sees key presses. On a loaded machine start-up, with
 # its music to decode, can take several seconds; the window may also be replaced meanwhile,
 # so take its id again afterwards.
 WaitForPicture() {
     local spread
-    for _ in $(seq 60); do
+    for _ in $(seq 240); do
         spread=$(import -window root -resize 10% -format '%[fx:standard_deviation]' info: 2>/dev/null)
         awk -v s="${spread:-0}" 'BEGIN { exit !(s > 0.01) }' && return 0
         sleep 0.5
@@ -113,12 +123,13 @@ WaitForPicture() {
     return 1
 }
 
-# Presses Escape and waits up to a second for the game to end; sets gameStatus to its exit code,
-# or to "" when it still runs. (Not for $(...): the game is this shell's child.)
+# Presses Escape and waits for the game to end (up to 30 s: it ends at its next frame); sets
+# gameStatus to its exit code, or to "" when it still runs. (Not for $(...): the game is this
+# shell's child.)
 QuitGame() {
     gameStatus=""
     press Escape
-    for _ in $(seq 10); do
+    for _ in $(seq 300); do
         if ! kill -0 "$gamePid" 2>/dev/null; then wait "$gamePid"; gameStatus=$?; break; fi
         sleep 0.1
     done

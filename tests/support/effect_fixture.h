@@ -16,6 +16,9 @@
 #include "effects/effects.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/probes.h"
+#include "tests/support/read_back.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -24,27 +27,20 @@ namespace {
 
 // The back buffer's pixel at (x, y) as 0xRRGGBB.
 inline uint32_t PixelAt(int x, int y) {
-    uint32_t pixel = 0;
-    SDL_Rect one = {x, y, 1, 1};
-    SDL_RenderReadPixels(platformRenderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-    return pixel & 0xFFFFFFu;
+    return PictureAt(x, y) & 0xFFFFFFu;
 }
 
 // True when the 60x60 square of the back buffer around (x, y) holds anything but black.
 inline bool DrawnNear(float x, float y) {
     constexpr int half = 30;
-    std::vector<uint32_t> pixels(4 * half * half);
-    SDL_Rect area = {static_cast<int>(x) - half, static_cast<int>(y) - half, 2 * half, 2 * half};
-    SDL_RenderReadPixels(platformRenderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 2 * half * 4);
+    std::vector<uint32_t> pixels = ReadPicture(static_cast<int>(x) - half, static_cast<int>(y) - half, 2 * half, 2 * half);
     for (uint32_t pixel : pixels)
         if ((pixel & 0xFFFFFFu) != 0) return true;
     return false;
 }
 
 inline std::vector<uint32_t> WholeBackBuffer() {
-    std::vector<uint32_t> pixels(1920 * 1080);
-    SDL_RenderReadPixels(platformRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 1920 * 4);
-    return pixels;
+    return ReadPicture();
 }
 
 inline std::vector<int> Handles() {
@@ -101,9 +97,8 @@ class RunningEffects : public ::testing::Test {
 protected:
     std::string scratch;
     void SetUp() override {
-        char name[] = "/tmp/brisk2d-effects.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        scratch = name;
+        scratch = MakeScratchDirectory("effects");
+        ASSERT_FALSE(scratch.empty());
         PlatformSetWindowed(true);
         PlatformSetWindowSize(480, 270);
         ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();

@@ -7,6 +7,7 @@
 #include "tools/editor/editor.h"
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <imgui.h>
 #include "effects/curves.h"
@@ -106,6 +107,25 @@ static void SortKeys(std::vector<EditedKey>& keys, int* picked) {
         if (keys[i].at == pickedAt) *picked = static_cast<int>(i);
 }
 
+// A double click where no key stands adds one at the pointer's place, with the value the curve
+// has there; a right click on a key removes it, unless it is the last. True when the keys changed.
+static bool AddOrRemoveKey(std::vector<EditedKey>& keys, int* picked, int hovered, int mostKeys, float at,
+                           const std::function<json(float)>& valueAt) {
+    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && hovered < 0 &&
+        static_cast<int>(keys.size()) < mostKeys) {
+        keys.push_back({at, valueAt(at), "linear"});
+        *picked = static_cast<int>(keys.size()) - 1;
+        SortKeys(keys, picked);
+        return true;
+    }
+    if (ImGui::IsItemClicked(ImGuiMouseButton_Right) && hovered >= 0 && keys.size() > 1) {
+        keys.erase(keys.begin() + hovered);
+        *picked = -1;
+        return true;
+    }
+    return false;
+}
+
 // The picked key's time and easing (and value, through the caller's field) under the curve.
 static bool KeyFields(std::vector<EditedKey>& keys, int* picked) {
     if (*picked < 0 || *picked >= static_cast<int>(keys.size())) return false;
@@ -164,19 +184,9 @@ bool CurveEditor(const char* id, json& value, const EffectKey& key) {
         SortKeys(keys, &picked);
         changed = true;
     }
-    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && hovered < 0 &&
-        static_cast<int>(keys.size()) < mostKeys) {
-        float at = std::clamp((mouse.x - origin.x) / size.x, 0.0f, 1.0f);
-        keys.push_back({at, std::round(NumberAt(keys, at) * 1000.0f) / 1000.0f, "linear"});
-        picked = static_cast<int>(keys.size()) - 1;
-        SortKeys(keys, &picked);
-        changed = true;
-    }
-    if (ImGui::IsItemClicked(ImGuiMouseButton_Right) && hovered >= 0 && keys.size() > 1) {
-        keys.erase(keys.begin() + hovered);
-        picked = -1;
-        changed = true;
-    }
+    float at = std::clamp((mouse.x - origin.x) / size.x, 0.0f, 1.0f);
+    changed = AddOrRemoveKey(keys, &picked, hovered, mostKeys, at,
+                             [&](float t) { return json(std::round(NumberAt(keys, t) * 1000.0f) / 1000.0f); }) || changed;
     if (picked >= static_cast<int>(keys.size())) picked = -1;
     if (picked >= 0) {
         changed = KeyFields(keys, &picked) || changed;
@@ -225,20 +235,12 @@ bool ColourCurveEditor(const char* id, json& value) {
         SortKeys(keys, &picked);
         changed = true;
     }
-    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && hovered < 0 &&
-        static_cast<int>(keys.size()) < mostKeys) {
-        float at = std::clamp((mouse.x - origin.x) / size.x, 0.0f, 1.0f), rgb[3];
-        ColourAt(keys, at, rgb);
-        keys.push_back({at, ColourText(rgb), "linear"});
-        picked = static_cast<int>(keys.size()) - 1;
-        SortKeys(keys, &picked);
-        changed = true;
-    }
-    if (ImGui::IsItemClicked(ImGuiMouseButton_Right) && hovered >= 0 && keys.size() > 1) {
-        keys.erase(keys.begin() + hovered);
-        picked = -1;
-        changed = true;
-    }
+    float at = std::clamp((mouse.x - origin.x) / size.x, 0.0f, 1.0f);
+    changed = AddOrRemoveKey(keys, &picked, hovered, mostKeys, at, [&](float t) {
+        float rgb[3];
+        ColourAt(keys, t, rgb);
+        return json(ColourText(rgb));
+    }) || changed;
     if (picked >= static_cast<int>(keys.size())) picked = -1;
     if (picked >= 0) {
         float rgb[3];

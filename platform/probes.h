@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: Zlib
+// probes.h - what tests and benchmarks read of the platform's insides, and the switches they turn.
+// Nothing here is needed to run a game; the counters cost nothing until a test reads them, and
+// the switches stay off in the shipped program.
+#pragma once
+
+// Switches, off unless a test turns them on before it starts the kit.
+extern bool quadRasterEnabled;          // images/quads.cpp: false sends quad batches to SDL's rasteriser
+extern bool platformCountsMixedBytes;   // sound/mixer.cpp: each play counts what is mixed of it
+extern bool platformPinsLibraries;      // screen/window.cpp: loaded libraries stay past the end (on under ASan)
+
+// Counters.
+int PlatformCpuQuadBatches();           // quad batches our rasteriser drew so far
+int PlatformTextRasterCount();          // strings rasterised so far (cache misses)
+int PlatformFacesOpenedAheadUsed();     // faces opened ahead that a font creation used
+int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (from 0) started,
+                                        // -1 if silent; needs platformCountsMixedBytes
+int TouchedBlocksWaiting();             // ahead/memory.cpp: blocks offered and not yet taken
+int PlatformPreparationsDone();         // ahead/workers.cpp: named files whose work is over, taken or not
+int PlatformKnownBadAnswers();          // files/load_failures.cpp: tries answered without reading the file
