@@ -305,7 +305,8 @@ TEST(WholeGameRecording, NeverReachesFullScale) {
 
     std::vector<int16_t> samples(std::filesystem::file_size(recording) / sizeof(int16_t));
     std::ifstream(recording, std::ios::binary).read(reinterpret_cast<char*>(samples.data()), samples.size() * 2);
-    EXPECT_GE(samples.size(), size_t(updates * framesPerUpdate * 2));
+    // Each update waited for the mix of the ones before it; the last one's may not have come yet.
+    EXPECT_GE(samples.size(), size_t((updates - 1) * framesPerUpdate * 2));
     int fullScale = 0, peak = 0;
     for (int16_t sample : samples) {
         fullScale += sample == INT16_MAX || sample == INT16_MIN;

@@ -79,20 +79,27 @@ breakShown() {
 # ---- X11: one game window, made once ------------------------------------------------------------
 xev -root -event substructure -event property >"$work/xev.log" 2>&1 &
 xevPid=$!
-# xev sees the root window once a property set on it shows in its log.
-for _ in $(seq 2400); do
-    xprop -root -f _BRISK2D_MARK 8s -set _BRISK2D_MARK ready
-    grep -q _BRISK2D_MARK "$work/xev.log" && break
-    sleep 0.1
-done
+# A property set on the root window now: once it shows in xev's log, every event before it does.
+marks() { grep -c _BRISK2D_MARK "$work/xev.log"; }
+XevCaughtUp() {
+    local before; before=$(marks)
+    for _ in $(seq 2400); do
+        xprop -root -f _BRISK2D_MARK 8s -set _BRISK2D_MARK "$SECONDS"
+        for _ in $(seq 10); do [ "$(marks)" -gt "$before" ] && return 0; sleep 0.1; done
+    done
+    return 1
+}
+XevCaughtUp                             # xev watches the root window
 startGame
 shot=$(firstCapture)
 check "on X11 the game starts and takes F9" test -n "$shot"
 escapeStatus
 check "and ends on Escape with exit code 0 (got ${status:-still running})" test "$status" = 0
+XevCaughtUp                             # and has written out the game's windows
 kill "$xevPid" 2>/dev/null; wait "$xevPid" 2>/dev/null
 made=$(grep -A1 '^CreateNotify' "$work/xev.log" | grep -c 'width 1920, height 1080')
 check "it made one 1920x1080 window (made: $made)" test "$made" = 1
+[ "$made" = 1 ] || grep -A1 '^CreateNotify' "$work/xev.log" | grep -o 'window 0x[0-9a-f]*, (.*' | sed 's/^/    /'
 rm -rf "$work/capture"
 
 # ---- weston in a window of the X server ---------------------------------------------------------
