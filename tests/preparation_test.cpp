@@ -2,7 +2,7 @@
 // Images and sounds prepared ahead from a data/ directory of a scratch working directory: every
 // spelling of a path still loads its own handle, broken files fail on every try, prepared pixels
 // draw exactly like the same file loaded from elsewhere, textures made in the wait are used, and
-// prepared sounds play.
+// prepared sounds play. The WAVs are many so that workers read some while the start sets SDL up.
 #include <gtest/gtest.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -35,6 +35,8 @@ class Prepared : public ::testing::Test {
 protected:
     std::string home = BRISK_SOURCE_DIR;
     std::string dir = "/tmp/brisk2d-prepared-" + std::to_string(getpid());
+    static constexpr int wavCount = 24;
+    size_t namedCount = 0;
 
     void SetUp() override {
         ASSERT_EQ(std::system(("mkdir -p " + dir + "/data " + dir + "/elsewhere").c_str()), 0);
@@ -44,9 +46,14 @@ protected:
         std::ofstream(dir + "/data/broken.png") << "\x89PNG\r\n\x1a\n not really";
         std::ofstream(dir + "/data/broken.mp3") << "not a sound at all";
         ASSERT_EQ(std::system(("cp " + home + "/tests/fixtures/tone.mp3 " + dir + "/data/tone.mp3").c_str()), 0);
+        for (int k = 0; k < wavCount; ++k)
+            ASSERT_EQ(std::system(("cp " + home + "/tests/fuzz/sound_decode_fuzz_seeds/pcm16_mono.wav " + dir + "/data/tone" +
+                                   std::to_string(k) + ".wav").c_str()), 0);
         ASSERT_EQ(chdir(dir.c_str()), 0);
         std::vector<std::string> named = {"data/sprite.png", "data/broken.png", "data/broken.mp3", "data/tone.mp3"};
         for (int k = 0; k < 12; ++k) named.push_back("data/more" + std::to_string(k) + ".png");
+        for (int k = 0; k < wavCount; ++k) named.push_back("data/tone" + std::to_string(k) + ".wav");
+        namedCount = named.size();
         PlatformSetFilesToPrepare(named);
         PlatformSetWindowed(true);
         PlatformSetWindowSize(320, 180);
@@ -111,6 +118,11 @@ TEST_F(Prepared, PreparedSoundsPlayAndBrokenOnesFail) {
     EXPECT_NE(PlatformLoadSound("data/tone.mp3", 3, -1), -1) << "another spelling is another load";
     EXPECT_EQ(PlatformLoadSound("data\\broken.mp3", 3, -1), -1);
     EXPECT_EQ(PlatformLoadSound("data\\broken.mp3", 3, -1), -1);
+    for (int k = 0; k < wavCount; ++k) {
+        int wav = PlatformLoadSound(("data/tone" + std::to_string(k) + ".wav").c_str(), 1, -1);
+        ASSERT_NE(wav, -1) << k;
+        EXPECT_EQ(PlatformPlaySound(wav, 1, 1), 0) << k;
+    }
 }
 
 // Ending the kit while the workers are busy stops them and frees what they made.
@@ -125,7 +137,7 @@ TEST_F(Prepared, EndingAtOnceLeavesNothingBehind) {
 TEST_F(Prepared, FileRepairedAfterItsPreparationLoadsAtItsNextUse) {
     // The workers go through every named file; the finished images are taken as the wait takes
     // them, so the workers never stop for room.
-    while (PlatformPreparationsDone() < 16) {
+    while (PlatformPreparationsDone() < static_cast<int>(namedCount)) {
         if (!MakeOneTextureAhead()) SDL_Delay(1);
     }
     WriteSprite(dir + "/data/broken.png");
