@@ -75,6 +75,7 @@ void ApplyDrawSettings(SDL_Texture* texture, Uint8 red, Uint8 green, Uint8 blue,
 extern bool quadRasterEnabled;                      // images/quads.cpp: false sends quad batches to SDL's rasteriser
 int PlatformCpuQuadBatches();                       // quad batches our rasteriser drew so far
 int PlatformTextRasterCount();                      // strings rasterised so far (cache misses)
+int TextureRowsLeftToFill(const std::string& resolvedPath); // images/textures.cpp: 0 unless the wait is filling its texture
 int PlatformFacesOpenedAheadUsed();                 // faces opened ahead that a font creation used
 int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (from 0) started, -1 if silent
 
