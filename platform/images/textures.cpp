@@ -115,7 +115,8 @@ bool MakeOneTextureAhead() {
         return false;
     }
     SDL_Surface* pixels = making.prepared.pixels;
-    SDL_Texture* texture = SDL_CreateTexture(platformRenderer, pixels->format->format, SDL_TEXTUREACCESS_STATIC,
+    // Prepared pixels are always ARGB8888; their format record is SDL's, shared between threads.
+    SDL_Texture* texture = SDL_CreateTexture(platformRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                              pixels->w, pixels->h);
     making.record = {texture, pixels->w, pixels->h, making.prepared.opaque, making.prepared.visible};
     making.rowsFilled = 0;
