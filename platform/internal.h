@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ extern SDL_Renderer* platformRenderer;  // draws into backBuffer between present
 extern SDL_Texture* backBuffer;         // the 1920x1080 draw target
 extern bool platformRunning;            // between a successful start and the end
 extern bool windowClosing;              // the window was closed; the program is to end
+// SDL keeps its hints in a list of its own without a lock. Held around every SDL call that adds to
+// it (SDL_SetHint, and the start's SDL set-up, whose subsystems register their hints) and around the
+// SDL calls a preparation worker makes that read it (the WAV reader, the audio converter's set-up).
+// The start takes it before the workers exist, so it never waits for them; a worker that needs it
+// meanwhile waits for the end of the start.
+extern std::mutex sdlHintLock;
 
 // screen/present.cpp: the back buffer and the one place a presented picture is shown.
 bool ReadyBackBuffer();                 // for the renderer just made; false when it cannot have one

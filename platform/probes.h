@@ -3,6 +3,7 @@
 // Nothing here is needed to run a game; the counters cost nothing until a test reads them, and
 // the switches stay off in the shipped program.
 #pragma once
+#include <string>
 
 // Switches, off unless a test turns them on before it starts the kit.
 extern bool quadRasterEnabled;          // images/quads.cpp: false sends quad batches to SDL's rasteriser
@@ -12,6 +13,7 @@ extern bool platformPinsLibraries;      // screen/window.cpp: loaded libraries s
 // Counters.
 int PlatformCpuQuadBatches();           // quad batches our rasteriser drew so far
 int PlatformTextRasterCount();          // strings rasterised so far (cache misses)
+int TextureRowsLeftToFill(const std::string& resolvedPath); // images/textures.cpp: 0 unless the wait is filling its texture
 int PlatformFacesOpenedAheadUsed();     // faces opened ahead that a font creation used
 int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the buffer (from 0) started,
                                         // -1 if silent; needs platformCountsMixedBytes

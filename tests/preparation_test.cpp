@@ -2,7 +2,8 @@
 // Images and sounds prepared ahead from a data/ directory of a scratch working directory: every
 // spelling of a path still loads its own handle, broken files fail on every try, prepared pixels
 // draw exactly like the same file loaded from elsewhere, textures made in the wait are used, and
-// prepared sounds play.
+// prepared sounds play; a texture bigger than a step of the wait is filled in bands. The WAVs are
+// many so that workers read some while the start sets SDL up.
 #include <gtest/gtest.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -33,22 +34,52 @@ void WriteSprite(const std::string& path) {
     SDL_FreeSurface(argb);
 }
 
+constexpr int wideWidth = 2048, wideHeight = 1024;
+
+// An opaque image of 8 MB with detail in every row: a texture missing any band draws otherwise.
+void WriteWide(const std::string& path) {
+    SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, wideWidth, wideHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < argb->h; ++y)
+        for (int x = 0; x < argb->w; ++x)
+            static_cast<Uint32*>(argb->pixels)[y * argb->pitch / 4 + x] = 0xFF000000u | static_cast<Uint32>((x * 7 + y * 13) % 0xFFFFFF);
+    ASSERT_EQ(IMG_SavePNG(argb, path.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(argb);
+}
+
+// The back buffer after one scaled (and turned) draw of the region of an image.
+std::vector<Uint32> Drawn(const AssetPath& path, const SpriteRect& region, const Vector2& scale, float angle) {
+    PlatformSetBackgroundColour(255, 255, 255, 0);
+    PlatformClear();
+    DrawTextureEx(path, {10, 10}, 0xFFFFFFFF, region, {24, 20}, scale, angle);
+    return ReadPicture();
+}
+
 class Prepared : public ::testing::Test {
 protected:
     std::string home = BRISK_SOURCE_DIR;
     std::string dir = "/tmp/brisk2d-prepared-" + std::to_string(getpid());
+    static constexpr int wavCount = 24;
+    size_t namedCount = 0;
 
     void SetUp() override {
         ASSERT_EQ(std::system(("mkdir -p " + dir + "/data " + dir + "/elsewhere").c_str()), 0);
         WriteSprite(dir + "/data/sprite.png");
         WriteSprite(dir + "/elsewhere/sprite.png");
+        WriteWide(dir + "/data/wide.png");
+        WriteWide(dir + "/elsewhere/wide.png");
         for (int k = 0; k < 12; ++k) WriteSprite(dir + "/data/more" + std::to_string(k) + ".png");
         std::ofstream(dir + "/data/broken.png") << "\x89PNG\r\n\x1a\n not really";
         std::ofstream(dir + "/data/broken.mp3") << "not a sound at all";
         ASSERT_EQ(std::system(("cp " + home + "/tests/fixtures/tone.mp3 " + dir + "/data/tone.mp3").c_str()), 0);
+        for (int k = 0; k < wavCount; ++k)
+            ASSERT_EQ(std::system(("cp " + home + "/tests/fuzz/sound_decode_fuzz_seeds/pcm16_mono.wav " + dir + "/data/tone" +
+                                   std::to_string(k) + ".wav").c_str()), 0);
         ASSERT_EQ(chdir(dir.c_str()), 0);
-        std::vector<std::string> named = {"data/sprite.png", "data/broken.png", "data/broken.mp3", "data/tone.mp3"};
+        std::vector<std::string> named = {"data/sprite.png", "data/broken.png", "data/broken.mp3", "data/tone.mp3",
+                                          "data/wide.png"};
         for (int k = 0; k < 12; ++k) named.push_back("data/more" + std::to_string(k) + ".png");
+        for (int k = 0; k < wavCount; ++k) named.push_back("data/tone" + std::to_string(k) + ".wav");
+        namedCount = named.size();
         PlatformSetFilesToPrepare(named);
         PlatformSetWindowed(true);
         PlatformSetWindowSize(320, 180);
@@ -91,14 +122,8 @@ TEST_F(Prepared, EverySpellingLoadsItsOwnHandleAndBrokenFilesFailEachTime) {
 
 TEST_F(Prepared, PreparedPixelsDrawLikeTheSameFileLoadedDirectly) {
     for (int round = 0; round < 3; ++round) PlatformWait(20);  // lets the wait make textures ahead
-    auto drawn = [](const AssetPath& path) {
-        PlatformSetBackgroundColour(255, 255, 255, 0);
-        PlatformClear();
-        DrawTextureEx(path, {10, 10}, 0xFFFFFFFF, {0, 0, 48, 40}, {24, 20}, {3.5f, 2.5f}, 0.4f);
-        return ReadPicture();
-    };
-    std::vector<Uint32> prepared = drawn("data\\sprite.png");
-    std::vector<Uint32> direct = drawn(dir + "/elsewhere/sprite.png");
+    std::vector<Uint32> prepared = Drawn("data\\sprite.png", {0, 0, 48, 40}, {3.5f, 2.5f}, 0.4f);
+    std::vector<Uint32> direct = Drawn(dir + "/elsewhere/sprite.png", {0, 0, 48, 40}, {3.5f, 2.5f}, 0.4f);
     EXPECT_TRUE(prepared == direct);
     for (int k = 0; k < 12; ++k) EXPECT_NE(PlatformLoadImage(("data/more" + std::to_string(k) + ".png").c_str(), 0), -1);
 }
@@ -111,6 +136,30 @@ TEST_F(Prepared, PreparedSoundsPlayAndBrokenOnesFail) {
     EXPECT_NE(PlatformLoadSound("data/tone.mp3", 3, -1), -1) << "another spelling is another load";
     EXPECT_EQ(PlatformLoadSound("data\\broken.mp3", 3, -1), -1);
     EXPECT_EQ(PlatformLoadSound("data\\broken.mp3", 3, -1), -1);
+    for (int k = 0; k < wavCount; ++k) {
+        int wav = PlatformLoadSound(("data/tone" + std::to_string(k) + ".wav").c_str(), 1, -1);
+        ASSERT_NE(wav, -1) << k;
+        EXPECT_EQ(PlatformPlaySound(wav, 1, 1), 0) << k;
+    }
+}
+
+// The wait fills a big texture a band at a time, so no step of it holds up the frame loop (nor
+// Escape); a load that comes before the last band fills the rest and draws the image whole.
+TEST_F(Prepared, BigTextureIsFilledInBandsAndALoadMidwayFinishesIt) {
+    const std::string wide = PlatformResolvePath("data/wide.png");
+    int left = 0;
+    for (;;) {
+        left = TextureRowsLeftToFill(wide);
+        if (left > 0 && left < wideHeight) break;
+        bool stepped = MakeOneTextureAhead();
+        if (!stepped && PlatformPreparationsDone() == static_cast<int>(namedCount)) break;   // all made
+        if (!stepped) SDL_Delay(1);
+    }
+    ASSERT_GT(left, 0) << "the texture was filled in one step";
+    std::vector<Uint32> prepared = Drawn("data/wide.png", {0, 0, wideWidth, wideHeight}, {0.5f, 0.5f}, 0);  // all of it shows
+    EXPECT_EQ(TextureRowsLeftToFill(wide), 0);
+    std::vector<Uint32> direct = Drawn(dir + "/elsewhere/wide.png", {0, 0, wideWidth, wideHeight}, {0.5f, 0.5f}, 0);
+    EXPECT_TRUE(prepared == direct);
 }
 
 // Ending the kit while the workers are busy stops them and frees what they made.
@@ -125,7 +174,7 @@ TEST_F(Prepared, EndingAtOnceLeavesNothingBehind) {
 TEST_F(Prepared, FileRepairedAfterItsPreparationLoadsAtItsNextUse) {
     // The workers go through every named file; the finished images are taken as the wait takes
     // them, so the workers never stop for room.
-    while (PlatformPreparationsDone() < 16) {
+    while (PlatformPreparationsDone() < static_cast<int>(namedCount)) {
         if (!MakeOneTextureAhead()) SDL_Delay(1);
     }
     WriteSprite(dir + "/data/broken.png");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // Blocks touched ahead by a worker: SDL's allocator hands one only to a request of its size from
-// the frame loop's thread, and a texture made in one shows exactly the image's texels.
+// the frame loop's thread, none is left touched once the game is ending, and a texture made in
+// one shows exactly the image's texels.
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <thread>
@@ -32,23 +33,30 @@ struct RequestCase {
     size_t offered;                             // bytes of the block a worker touched
     size_t asked;                               // bytes SDL asks for
     bool fromOtherThread;
+    bool ending;                                // the game began to end while the worker touched it
     bool served;
 };
 
 TEST_F(TouchedMemory, OnlyARequestOfTheBlocksSizeFromTheFrameLoopTakesIt) {
     const std::vector<RequestCase> cases = {
-        {"same size", 4 * mebibyte, 4 * mebibyte, false, true},
-        {"a little smaller (alignment padding)", 4 * mebibyte, 4 * mebibyte - 100, false, true},
-        {"half the size", 4 * mebibyte, 2 * mebibyte, false, false},
-        {"bigger than the block", 4 * mebibyte, 4 * mebibyte + 8192, false, false},
-        {"from a worker thread", 4 * mebibyte, 4 * mebibyte, true, false},
-        {"too small to be worth a block", mebibyte / 2, mebibyte / 2, false, false},
+        {"same size", 4 * mebibyte, 4 * mebibyte, false, false, true},
+        {"a little smaller (alignment padding)", 4 * mebibyte, 4 * mebibyte - 100, false, false, true},
+        {"half the size", 4 * mebibyte, 2 * mebibyte, false, false, false},
+        {"bigger than the block", 4 * mebibyte, 4 * mebibyte + 8192, false, false, false},
+        {"from a worker thread", 4 * mebibyte, 4 * mebibyte, true, false, false},
+        {"too small to be worth a block", mebibyte / 2, mebibyte / 2, false, false, false},
+        {"touched while the game ends", 256 * mebibyte, 256 * mebibyte, false, true, false},
     };
     for (const RequestCase& request : cases) {
         SCOPED_TRACE(request.name);
         ReleaseTouchedBlocks();
+        decodesStopping = request.ending;
         OfferTouchedBlock(request.offered);
+        decodesStopping = false;
         int offered = TouchedBlocksWaiting();
+        if (request.ending) {
+            EXPECT_EQ(offered, 0) << "ending the game does not wait for the block";
+        }
         void* block = nullptr;
         if (request.fromOtherThread)
             std::thread([&] { block = SDL_malloc(request.asked); }).join();

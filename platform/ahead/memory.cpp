@@ -139,8 +139,16 @@ void OfferTouchedBlock(size_t size) {
     size += touchedBlockSlack / 2;              // room for SDL's alignment padding
     char* block = static_cast<char*>(MapBuffer(size));
     if (block == nullptr) return;
-    long page = sysconf(_SC_PAGESIZE);
-    for (size_t at = 0; at < size; at += static_cast<size_t>(page)) block[at] = 0;
+    // Touched a mebibyte at a time: a big image's block takes long, and ending the game does not wait for it.
+    constexpr size_t stretch = size_t{1} << 20;
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (size_t from = 0; from < size; from += stretch) {
+        if (decodesStopping) {
+            UnmapBuffer(block);
+            return;
+        }
+        for (size_t at = from; at < std::min(size, from + stretch); at += page) block[at] = 0;
+    }
     std::lock_guard<std::mutex> hold(touchedLock);
     touchedBlocks.emplace(size, block);
 }

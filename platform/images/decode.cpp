@@ -146,11 +146,13 @@ struct TexelMask {
 };
 
 // Keys the transparent colour (when asked), and in the same pass marks the texels with any alpha,
-// and finds whether all are opaque and the box around the visible ones.
-static void ScanTexels(SDL_Surface* surface, bool key, TexelMask* visible, PreparedImage* out) {
+// and finds whether all are opaque and the box around the visible ones. False when the game began
+// to end before the last row: a big image's pass is long.
+static bool ScanTexels(SDL_Surface* surface, bool key, TexelMask* visible, PreparedImage* out) {
     int left = surface->w, top = surface->h, right = -1, bottom = -1;
     Uint32 alphaAnd = 0xFF000000u;
     for (int y = 0; y < surface->h; ++y) {
+        if (decodesStopping) return false;
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
         uint64_t* maskRow = visible->Row(y);
         int first = -1, last = -1;
@@ -172,7 +174,7 @@ static void ScanTexels(SDL_Surface* surface, bool key, TexelMask* visible, Prepa
     out->opaque = alphaAnd == 0xFF000000u;
     if (right < 0) {
         out->visible = {0, 0, 0, 0};
-        return;
+        return true;
     }
     // One texel of margin: the reach of bilinear filtering.
     left = std::max(left - 1, 0);
@@ -180,13 +182,15 @@ static void ScanTexels(SDL_Surface* surface, bool key, TexelMask* visible, Prepa
     right = std::min(right + 1, surface->w - 1);
     bottom = std::min(bottom + 1, surface->h - 1);
     out->visible = {left, top, right - left + 1, bottom - top + 1};
+    return true;
 }
 
 // Gives fully transparent texels the mean colour of their already coloured neighbours, ring by
 // ring outwards from the visible texels; filtering only ever reaches a few texels past a visible
 // one. Each ring is the coloured mask grown by one texel, found a word at a time, so the cost
-// follows the sprites' outlines rather than the image's area.
-static void BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
+// follows the sprites' outlines rather than the image's area. False when the game began to end
+// before the last ring.
+static bool BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
     constexpr int bleedRings = 4;
     const int width = surface->w, height = surface->h, words = coloured->words;
     const uint64_t lastWordMask = (width & 63) == 0 ? ~uint64_t{0} : (uint64_t{1} << (width & 63)) - 1;
@@ -194,6 +198,7 @@ static void BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
     Uint32* pixels = static_cast<Uint32*>(surface->pixels);
     std::vector<uint64_t> widened(coloured->bits.size()), ring(coloured->bits.size());
     for (int pass = 0; pass < bleedRings; ++pass) {
+        if (decodesStopping) return false;
         for (int y = 0; y < height; ++y) {
             const uint64_t* in = coloured->Row(y);
             uint64_t* out = widened.data() + static_cast<size_t>(y) * words;
@@ -215,8 +220,9 @@ static void BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
             }
             out[words - 1] &= lastWordMask;
         }
-        if (!any) return;
+        if (!any) return true;
         for (int y = 0; y < height; ++y) {
+            if (decodesStopping) return false;
             const uint64_t* ringRow = ring.data() + static_cast<size_t>(y) * words;
             for (int w = 0; w < words; ++w)
                 for (uint64_t bits = ringRow[w]; bits != 0; bits &= bits - 1) {
@@ -238,6 +244,7 @@ static void BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
         }
         for (size_t k = 0; k < ring.size(); ++k) coloured->bits[k] |= ring[k];  // sources of the next ring
     }
+    return true;
 }
 
 // Any other format through SDL_image, then converted; the common layouts are swizzled directly.
@@ -306,16 +313,18 @@ bool PrepareImage(SDL_RWops* source, PreparedImage* out) {
     SDL_Surface* pixels = IsPng(source) ? DecodePng(source, &hasAlpha, &out->failure)
                                         : DecodeOther(source, &hasAlpha, &out->failure);
     SDL_RWclose(source);
-    if (pixels != nullptr && decodesStopping) {     // the passes below are as long as the decode
+    if (pixels == nullptr) return false;
+    // The passes below are as long as the decode; each stops row by row once the game is ending.
+    TexelMask mask{pixels->w, pixels->h, (pixels->w + 63) / 64, {}};
+    bool finished = !decodesStopping;
+    if (finished) mask.bits.assign(static_cast<size_t>(mask.words) * pixels->h, 0);
+    finished = finished && ScanTexels(pixels, !hasAlpha, &mask, out);
+    finished = finished && (out->opaque || BleedIntoTransparent(pixels, &mask));
+    if (!finished) {
         SDL_FreeSurface(pixels);
-        out->failure = "the game is ending";
+        *out = {nullptr, false, {0, 0, 0, 0}, "the game is ending"};
         return false;
     }
-    if (pixels == nullptr) return false;
-    TexelMask mask{pixels->w, pixels->h, (pixels->w + 63) / 64, {}};
-    mask.bits.assign(static_cast<size_t>(mask.words) * pixels->h, 0);
-    ScanTexels(pixels, !hasAlpha, &mask, out);
-    if (!out->opaque) BleedIntoTransparent(pixels, &mask);
     out->pixels = pixels;
     return true;
 }

@@ -22,19 +22,39 @@ struct MadeAhead {
     FileStamp stamp;                        // the file as it was when it was read
 };
 
+// The texture the frame loop's wait is filling, a band of rows at a time: a 64-megapixel image's
+// texture takes hundreds of milliseconds to fill, more than any wait, and Escape would wait for it.
+struct TextureInMaking {
+    std::string path;                       // empty when there is none
+    FileStamp stamp;
+    PreparedImage prepared;                 // its pixels are owned until the last band is in
+    ImageRecord record;
+    int rowsFilled;
+};
+
 DrawSettings drawSettings = {1, 1, 255, 255, 255, 255};
 
 static std::map<int, ImageRecord> images;   // handle -> image
 static std::map<std::string, MadeAhead> madeAhead;  // resolved path -> texture made before its first load
+static TextureInMaking making = {"", {0, 0, 0}, {nullptr, false, {0, 0, 0, 0}, ""}, {nullptr, 0, 0, false, {0, 0, 0, 0}}, 0};
 static SDL_Renderer* imageRenderer = nullptr; // the renderer the textures belong to
 static int nextImageHandle = 1;
 static int imageLoadAttempts = 0;
+
+// Drops the texture being filled, and the texture itself when its renderer is still there.
+static void DropTextureInMaking(bool destroyTexture) {
+    if (making.path.empty()) return;
+    if (destroyTexture && making.record.texture != nullptr) SDL_DestroyTexture(making.record.texture);
+    if (making.prepared.pixels != nullptr) SDL_FreeSurface(making.prepared.pixels);
+    making = {"", {0, 0, 0}, {nullptr, false, {0, 0, 0, 0}, ""}, {nullptr, 0, 0, false, {0, 0, 0, 0}}, 0};
+}
 
 // Textures die with their renderer; once the kit has ended (or restarted) the old handles are void.
 static void ForgetImagesOfOldRenderer() {
     if (imageRenderer == platformRenderer) return;
     images.clear();
     madeAhead.clear();
+    DropTextureInMaking(false);
     imageRenderer = platformRenderer;
 }
 
@@ -79,17 +99,50 @@ static int HandleOfPrepared(bool ready, PreparedImage* prepared, const std::stri
     return KeepImage(record);
 }
 
-// Makes the texture of one image that a worker has finished, so that its first load has nothing
-// left to do. Called while the frame loop waits; false when there is none to make.
+// Copies the next band of rows (about 2 MiB of texels), or all that are left, into the texture being
+// made; once the last is in, the texture waits for its first load with the others made ahead.
+static void FillTextureInMaking(bool toTheEnd) {
+    constexpr int bandBytes = 2 << 20;
+    SDL_Surface* pixels = making.prepared.pixels;
+    int rows = toTheEnd ? pixels->h - making.rowsFilled : std::max(1, bandBytes / pixels->pitch);
+    rows = std::min(rows, pixels->h - making.rowsFilled);
+    SDL_Rect band = {0, making.rowsFilled, pixels->w, rows};
+    const Uint8* from = static_cast<const Uint8*>(pixels->pixels) + static_cast<size_t>(making.rowsFilled) * pixels->pitch;
+    if (SDL_UpdateTexture(making.record.texture, &band, from, pixels->pitch) != 0) return DropTextureInMaking(true);
+    making.rowsFilled += rows;
+    if (making.rowsFilled < pixels->h) return;
+    SDL_SetTextureBlendMode(making.record.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(making.record.texture, SDL_ScaleModeLinear);
+    madeAhead[making.path] = {making.record, making.stamp};
+    making.record.texture = nullptr;
+    DropTextureInMaking(false);
+}
+
+int TextureRowsLeftToFill(const std::string& resolvedPath) {
+    return making.path == resolvedPath && making.prepared.pixels != nullptr ? making.prepared.pixels->h - making.rowsFilled : 0;
+}
+
+// One step of making the textures of images that a worker has finished, so that their first load
+// has nothing left to do: a band of the texture being filled, or the next texture begun. Called
+// while the frame loop waits, which checks its deadline between steps; false when there is none to do.
 bool MakeOneTextureAhead() {
     if (!platformRunning) return false;
     ForgetImagesOfOldRenderer();
-    std::string path;
-    FileStamp stamp;
-    PreparedImage prepared;
-    if (!TakeAnyFinishedImage(&path, &stamp, &prepared)) return false;
-    ImageRecord record;
-    if (MakeTexture(&prepared, &record)) madeAhead[path] = {record, stamp};
+    if (!making.path.empty()) {
+        FillTextureInMaking(false);
+        return true;
+    }
+    if (!TakeAnyFinishedImage(&making.path, &making.stamp, &making.prepared)) {
+        making.path.clear();
+        return false;
+    }
+    SDL_Surface* pixels = making.prepared.pixels;
+    // Prepared pixels are always ARGB8888; their format record is SDL's, shared between threads.
+    SDL_Texture* texture = SDL_CreateTexture(platformRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                             pixels->w, pixels->h);
+    making.record = {texture, pixels->w, pixels->h, making.prepared.opaque, making.prepared.visible};
+    making.rowsFilled = 0;
+    if (texture == nullptr) DropTextureInMaking(false);     // its load makes it, or says why not
     return true;
 }
 
@@ -103,6 +156,7 @@ int PlatformLoadImage(const char* path, int) {
     std::string resolved = PlatformResolvePath(path);
     FileStamp stamp;
     if (IsKnownBadFile(resolved, &stamp)) return -1;
+    if (making.path == resolved) FillTextureInMaking(true);
     auto ahead = madeAhead.find(resolved);
     if (ahead != madeAhead.end() && SameStamp(ahead->second.stamp, stamp)) {
         ImageRecord record = ahead->second.record;
@@ -261,6 +315,7 @@ void PlatformReleaseAllImages() {
         for (auto& [handle, record] : images) SDL_DestroyTexture(record.texture);
         for (auto& [path, made] : madeAhead) SDL_DestroyTexture(made.record.texture);
     }
+    DropTextureInMaking(platformRunning && imageRenderer == platformRenderer);
     images.clear();
     madeAhead.clear();
 }

@@ -17,6 +17,7 @@ SDL_Window* platformWindow = nullptr;
 SDL_Renderer* platformRenderer = nullptr;
 bool platformRunning = false;
 bool windowClosing = false;                 // the window was closed; the program is to end
+std::mutex sdlHintLock;
 
 static struct {
     std::string title = "";
@@ -61,7 +62,10 @@ int PlatformSelectGraphicsApi(int version) {
 // Keys must never compose text: no input method window, no text events.
 void PlatformDisableTextInput() {
     settings.textInputEnabled = false;
-    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
+    {
+        std::lock_guard<std::mutex> hints(sdlHintLock);
+        SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
+    }
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_StopTextInput();
 }
 
@@ -86,8 +90,10 @@ static void KeepLoadedLibrariesResident() {
     for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
-static int FailStart(const std::string& what, const std::string& reason) {
+// A worker may be waiting for the hints: they are let go before the workers are ended.
+static int FailStart(std::unique_lock<std::mutex>* hints, const std::string& what, const std::string& reason) {
     startError = what + ": " + reason;
+    hints->unlock();
     EndPreparation();
     EndFonts();
     KeepLoadedLibrariesResident();
@@ -180,6 +186,7 @@ static bool MakeRenderer(const std::vector<int>& order, std::string* reasons) {
 int PlatformStart() {
     if (platformRunning) return 0;
     InstallTouchedMemoryAllocator();
+    std::unique_lock<std::mutex> hints(sdlHintLock);    // until SDL is set up: it adds hints all along
     StartPreparation();                     // decoding runs beside the rest of the start
     StartFonts();
     startError.clear();
@@ -189,16 +196,16 @@ int PlatformStart() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (!settings.textInputEnabled) SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
     if (!settings.windowed) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");  // nothing to decorate
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FailStart("cannot open a display", SDL_GetError());
-    if (FellBackToNoDisplay()) return FailStart("cannot open a display", NoDisplayReason());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FailStart(&hints, "cannot open a display", SDL_GetError());
+    if (FellBackToNoDisplay()) return FailStart(&hints, "cannot open a display", NoDisplayReason());
 
     // The software renderer writes the window's own image where there is one; elsewhere SDL
     // shows its picture through a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, VideoDriverShowsSoftwareImage() ? "0" : "1");
     std::string reasons;
     std::vector<int> order = RendererOrder(&reasons);
-    if (order.empty()) return FailStart("cannot create a renderer", reasons.empty() ? "SDL offers none" : reasons);
-    if (!MakeRenderer(order, &reasons)) return FailStart("cannot create a renderer", reasons);
+    if (order.empty()) return FailStart(&hints, "cannot create a renderer", reasons.empty() ? "SDL offers none" : reasons);
+    if (!MakeRenderer(order, &reasons)) return FailStart(&hints, "cannot create a renderer", reasons);
     SDL_RendererInfo made;
     bool software = SDL_GetRendererInfo(platformRenderer, &made) == 0 && std::strcmp(made.name, "software") == 0;
     PublishTextureMemory(software);

@@ -139,7 +139,12 @@ static bool DecodeWav(const Uint8* data, size_t size, PreparedSound* out) {
     SDL_AudioSpec spec;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &spec, &samples, &length) == nullptr) {
+    SDL_AudioSpec* loaded = nullptr;
+    {
+        std::lock_guard<std::mutex> hints(sdlHintLock);     // the reader looks up its hints as it goes
+        loaded = SDL_LoadWAV_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, &spec, &samples, &length);
+    }
+    if (loaded == nullptr) {
         out->failure = SDL_GetError();
         return false;
     }
@@ -184,10 +189,12 @@ bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channe
     double converted = frames * frequency / std::max(sound->frequency, 1) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
     std::string why;
     if (converted > static_cast<double>(soundDecodedLimit)) why = TooLong() + " in the mixer's format";
-    SDL_AudioStream* stream = why.empty() ? SDL_NewAudioStream(sound->format, static_cast<Uint8>(sound->channels),
-                                                               sound->frequency, format, static_cast<Uint8>(channels),
-                                                               frequency)
-                                          : nullptr;
+    SDL_AudioStream* stream = nullptr;
+    if (why.empty()) {
+        std::lock_guard<std::mutex> hints(sdlHintLock);     // the converter's set-up reads hints
+        stream = SDL_NewAudioStream(sound->format, static_cast<Uint8>(sound->channels), sound->frequency, format,
+                                    static_cast<Uint8>(channels), frequency);
+    }
     bool ok = stream != nullptr;
     for (Uint32 at = 0; ok && at < sound->length; at += pieceBytes) {
         int piece = static_cast<int>(std::min(pieceBytes, sound->length - at));
