@@ -80,7 +80,7 @@ breakShown() {
 xev -root -event substructure -event property >"$work/xev.log" 2>&1 &
 xevPid=$!
 # A property set on the root window now: once it shows in xev's log, every event before it does.
-marks() { grep -c _BRISK2D_MARK "$work/xev.log"; }
+marks() { local count; count=$(grep -c _BRISK2D_MARK "$work/xev.log" 2>/dev/null); echo "${count:-0}"; }
 XevCaughtUp() {
     local before; before=$(marks)
     for _ in $(seq 2400); do
