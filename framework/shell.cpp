@@ -92,6 +92,7 @@ static int32_t FrameWaitMilliseconds(int32_t now) {
 
 // Runs frames until the window closes (before a frame) or Escape goes down (after one).
 void RunMainLoop() {
+    PlatformSetEndKey(KeyEscape);               // loads in a frame stop waiting for decodes once it goes down
     for (;;) {
         if (PlatformPumpMessages() == -1) return;
         int32_t now = FrameClock();

@@ -46,6 +46,8 @@ void EndFonts();                        // waits for it; fonts stay until releas
 void StartInputDevices();               // input/keys.cpp: keys held at start, the key watch, pads
 void EndInputDevices();
 void HandleDeviceEvent(const SDL_Event& event); // input/keys.cpp: mouse buttons, then pads
+bool EndKeyPressed();                   // input/keys.cpp: the end key went down since the start
+bool EndKeyWatched();                   // an end key was set
 void StartPads();                       // input/pads.cpp: opens the pads plugged in
 void EndPads();
 void HandlePadEvent(const SDL_Event& event); // input/pads.cpp: arrivals, removals, button edges
@@ -154,8 +156,13 @@ bool VideoDriverShowsSoftwareImage();   // the window holds its own image (X11, 
 // descriptor (close it) or -1 with why; the whole file, refused unread when larger than limit.
 int OpenRegularFile(const std::string& path, std::string* why);
 bool ReadRegularFile(const std::string& path, size_t limit, std::vector<Uint8>* bytes, std::string* why);
-// ahead/workers.cpp: true while the kit ends and waits for its workers; a long decode gives up
-// at its next check, so ending never waits for a big file.
+// ahead/workers.cpp: true while the kit ends and waits for its workers, or once the player has
+// asked to end; a long decode gives up at its next check, so ending never waits for a big file.
 extern std::atomic<bool> decodesStopping;
+// Once the player has asked to end (the end key, or the window's close while an end key is set),
+// stops every decode as ending the kit does; true then. With pump, reads the window's events
+// first (main thread only).
+bool StopDecodesIfEnding(bool pump);
+bool DecodeMustStop();                  // a decode's check between rows: the kit or the game is ending
 // files/files.cpp: true for a path under data/ when no data directory was found at start.
 bool IsInMissingDataDirectory(const std::string& resolvedPath);

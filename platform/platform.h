@@ -86,6 +86,10 @@ int PlatformGetAllKeys(uint8_t keys[256]);                 // 1 for every key do
 bool PlatformHasInputFocus();                              // the window has the keyboard
 int PlatformKeyCodeFromScancode(int sdlScancode);          // DirectInput code, 0 when unmapped
 int PlatformGetMouseButtons();                             // bit 0 left, 1 right, 2 middle, 3..7 more
+// The key the frame loop ends on (0, the default: none). Once it goes down, or the window is
+// closed, a load gives up instead of waiting for a decode, and says nothing of its file: the
+// end never waits for a big image.
+void PlatformSetEndKey(int keyCode);
 int PlatformGetPadCount();                                 // game controllers first, then other joysticks
 int PlatformGetPadState(int padNumber, PadRecord* record); // number from 1; zeros and -1 if not a controller
 

@@ -18,6 +18,7 @@
 #include "platform/internal.h"
 #include "platform/probes.h"
 #include "tests/support/read_back.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -54,6 +55,14 @@ std::vector<Uint32> Drawn(const AssetPath& path, const SpriteRect& region, const
     return ReadPicture();
 }
 
+void PushEvent(Uint32 type, SDL_Scancode scancode) {
+    SDL_Event event = {};
+    event.type = type;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = scancode;
+    SDL_PushEvent(&event);
+}
+
 class Prepared : public ::testing::Test {
 protected:
     std::string home = BRISK_SOURCE_DIR;
@@ -67,6 +76,7 @@ protected:
         WriteSprite(dir + "/elsewhere/sprite.png");
         WriteWide(dir + "/data/wide.png");
         WriteWide(dir + "/elsewhere/wide.png");
+        ASSERT_EQ(std::system(("cp " + home + "/tests/fixtures/tone.mp3 " + dir + "/elsewhere/tone.mp3").c_str()), 0);
         for (int k = 0; k < 12; ++k) WriteSprite(dir + "/data/more" + std::to_string(k) + ".png");
         std::ofstream(dir + "/data/broken.png") << "\x89PNG\r\n\x1a\n not really";
         std::ofstream(dir + "/data/broken.mp3") << "not a sound at all";
@@ -182,6 +192,45 @@ TEST_F(Prepared, FileRepairedAfterItsPreparationLoadsAtItsNextUse) {
     // And a prepared good file changed since: the load shows the new bytes, not the prepared ones.
     std::ofstream(dir + "/data/sprite.png", std::ios::trunc) << "\x89PNG\r\n\x1a\n broken now";
     EXPECT_EQ(PlatformLoadImage("data/sprite.png", 0), -1);
+}
+
+// Once the player asks to end, a load that would have to decode gives up rather than hold up the
+// last frame for a big file, and says nothing of it: the file is neither named on stderr nor
+// remembered as bad, and loads at the next start. Only the loop's end key and the window's close
+// count. These files were not named, so the load decodes them itself.
+TEST_F(Prepared, LoadsGiveUpSilentlyOnceTheEndIsAsked) {
+    const std::string image = dir + "/elsewhere/wide.png", sound = dir + "/elsewhere/tone.mp3";
+    const std::string caught = dir + "/stderr.txt";
+    struct Case {
+        const char* name;
+        int endKey;
+        Uint32 event;
+        SDL_Scancode key;
+        bool givesUp;
+    } cases[] = {
+        {"the end key goes down", KeyEscape, SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true},
+        {"the window is closed", KeyEscape, SDL_QUIT, SDL_SCANCODE_UNKNOWN, true},
+        {"another key goes down", KeyEscape, SDL_KEYDOWN, SDL_SCANCODE_SPACE, false},
+        {"Escape with no end key set", 0, SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, false},
+    };
+    for (const Case& c : cases) {
+        PlatformSetEndKey(c.endKey);
+        PushEvent(c.event, c.key);
+        int saved = CatchStderr(caught);
+        int imageHandle = PlatformLoadImage(image.c_str(), 0);
+        int soundHandle = PlatformLoadSound(sound.c_str(), 1, -1);
+        ReleaseStderr(saved);
+        EXPECT_EQ(imageHandle == -1, c.givesUp) << c.name;
+        EXPECT_EQ(soundHandle == -1, c.givesUp) << c.name;
+        EXPECT_TRUE(CaughtLines(caught).empty()) << c.name;
+        PlatformReleaseAllImages();
+        PlatformReleaseAllSounds();
+        PlatformEnd();
+        ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
+        EXPECT_NE(PlatformLoadImage(image.c_str(), 0), -1) << c.name << ": remembered as bad";
+        EXPECT_NE(PlatformLoadSound(sound.c_str(), 1, -1), -1) << c.name << ": remembered as bad";
+    }
+    PlatformSetEndKey(0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <mpg123.h>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -45,6 +46,7 @@ static bool mixerFormatKnown = false;
 static int mixerFrequency = 0, mixerChannels = 0;
 static Uint16 mixerFormat = 0;
 std::atomic<bool> decodesStopping{false};
+static SDL_threadID kitThread = 0;              // the thread that started the kit: the frame loop's
 
 static bool IsPreparableImage(const std::string& path) {
     std::string extension = fs::path(path).extension().string();
@@ -150,6 +152,7 @@ static void PreparationWorker() {
 
 void StartPreparation() {
     EndPreparation();
+    kitThread = SDL_ThreadID();
     std::error_code error;
     std::vector<std::pair<uintmax_t, std::string>> found;
     for (const std::string& named : filesToPrepare) {
@@ -207,6 +210,29 @@ void PublishMixerFormat(int frequency, Uint16 format, int channels) {
     mixerChannels = channels;
 }
 
+// Asked between rows and reads. A load that decodes its file itself holds up the frame loop, so
+// on the kit's thread the decode also reads the window's events now and then.
+bool DecodeMustStop() {
+    constexpr Uint64 eventLookInterval = 10;       // ms
+    static Uint64 lastLook = 0;
+    if (decodesStopping) return true;
+    if (SDL_ThreadID() != kitThread) return false;
+    Uint64 now = SDL_GetTicks64();
+    if (now - lastLook < eventLookInterval) return false;
+    lastLook = now;
+    return StopDecodesIfEnding(true);
+}
+
+bool StopDecodesIfEnding(bool pump) {
+    if (decodesStopping) return true;
+    if (!platformRunning || !EndKeyWatched()) return false;
+    if (pump) SDL_PumpEvents();
+    bool closing = windowClosing || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    if (!closing && !EndKeyPressed()) return false;
+    decodesStopping = true;
+    return true;
+}
+
 // Hands out a file's prepared result once: Ready or Failed, or NotPrepared when the file is not
 // one of the prepared ones, its result was handed out before, or the file has changed since it
 // was read (the caller then reads it afresh).
@@ -221,7 +247,14 @@ static PreparedResult Take(const std::string& path, const FileStamp& now, Prepar
         hold.unlock();
         return Prepare(path, entry.sound, image, samples, false) ? PreparedResult::Ready : PreparedResult::Failed;
     }
-    preparationChanged.wait(hold, [&] { return entry.state == PreparationEntry::Done; });
+    // The frame waiting here sees no input: the wait looks for the end itself, and once the
+    // player asks for it the worker gives up on the file at its next check.
+    constexpr auto endCheckInterval = std::chrono::milliseconds(10);
+    while (!preparationChanged.wait_for(hold, endCheckInterval, [&] { return entry.state == PreparationEntry::Done; })) {
+        hold.unlock();
+        StopDecodesIfEnding(true);
+        hold.lock();
+    }
     entry.state = PreparationEntry::Taken;
     preparationChanged.notify_all();            // a worker may be waiting for room
     if (!SameStamp(entry.stamp, now)) {
@@ -255,6 +288,7 @@ bool TakeAnyFinishedImage(std::string* path, FileStamp* stamp, PreparedImage* ou
 PreparedResult TakePreparedImage(const std::string& path, const FileStamp& now, PreparedImage* out) {
     PreparedSound unused = {nullptr, 0, 0, 0, 0, ""};
     *out = {nullptr, false, {0, 0, 0, 0}, ""};
+    StopDecodesIfEnding(false);
     return Take(path, now, out, &unused);
 }
 
@@ -263,6 +297,7 @@ PreparedResult TakePreparedSound(const std::string& path, const FileStamp& now, 
                                  Uint16 format, int channels) {
     PreparedImage unused = {nullptr, false, {0, 0, 0, 0}, ""};
     *out = {nullptr, 0, 0, 0, 0, ""};
+    StopDecodesIfEnding(false);
     PreparedResult result = Take(path, now, &unused, out);
     if (result == PreparedResult::Ready && !ConvertSound(out, frequency, format, channels)) return PreparedResult::Failed;
     return result;

@@ -47,8 +47,10 @@ bool IsKnownBadFile(const std::string& file, FileStamp* stamp) {
     return known;
 }
 
-// Keeps the stamp the file failed with; names it on stderr the first time it fails.
+// Keeps the stamp the file failed with; names it on stderr the first time it fails. A load cut
+// short because the game is ending says nothing of its file.
 void RememberBadFile(const std::string& file, const FileStamp& stamp, const std::string& why) {
+    if (decodesStopping) return;
     // Without a data directory its files are all missing; the start-up line has said so.
     bool quiet = stamp.error != 0 && IsInMissingDataDirectory(file);
     std::lock_guard<std::mutex> hold(memoLock);

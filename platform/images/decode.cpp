@@ -28,7 +28,7 @@ struct PngReading {
 
 static void PngRead(png_structp png, png_bytep into, size_t length) {
     PngReading* reading = static_cast<PngReading*>(png_get_io_ptr(png));
-    if (decodesStopping) png_error(png, "the game is ending");
+    if (DecodeMustStop()) png_error(png, "the game is ending");
     if (SDL_RWread(reading->source, into, 1, length) != length) png_error(png, "the file ends early");
 }
 
@@ -41,7 +41,7 @@ static void PngError(png_structp png, png_const_charp message) {
 
 // A row of a big image can take a while; ending the game does not wait for the rest.
 static void PngRowDone(png_structp png, png_uint_32, int) {
-    if (decodesStopping) png_error(png, "the game is ending");
+    if (DecodeMustStop()) png_error(png, "the game is ending");
 }
 
 // Damaged extras are skipped quietly; the last complaint is kept in case an error follows.
@@ -152,7 +152,7 @@ static bool ScanTexels(SDL_Surface* surface, bool key, TexelMask* visible, Prepa
     int left = surface->w, top = surface->h, right = -1, bottom = -1;
     Uint32 alphaAnd = 0xFF000000u;
     for (int y = 0; y < surface->h; ++y) {
-        if (decodesStopping) return false;
+        if (DecodeMustStop()) return false;
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
         uint64_t* maskRow = visible->Row(y);
         int first = -1, last = -1;
@@ -198,7 +198,7 @@ static bool BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
     Uint32* pixels = static_cast<Uint32*>(surface->pixels);
     std::vector<uint64_t> widened(coloured->bits.size()), ring(coloured->bits.size());
     for (int pass = 0; pass < bleedRings; ++pass) {
-        if (decodesStopping) return false;
+        if (DecodeMustStop()) return false;
         for (int y = 0; y < height; ++y) {
             const uint64_t* in = coloured->Row(y);
             uint64_t* out = widened.data() + static_cast<size_t>(y) * words;
@@ -222,7 +222,7 @@ static bool BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
         }
         if (!any) return true;
         for (int y = 0; y < height; ++y) {
-            if (decodesStopping) return false;
+            if (DecodeMustStop()) return false;
             const uint64_t* ringRow = ring.data() + static_cast<size_t>(y) * words;
             for (int w = 0; w < words; ++w)
                 for (uint64_t bits = ringRow[w]; bits != 0; bits &= bits - 1) {
@@ -287,7 +287,7 @@ static SDL_Surface* DecodeOther(SDL_RWops* source, bool* hasAlpha, std::string* 
     SDL_Surface* pixels = nullptr;
     if (loaded->w <= 0 || loaded->h <= 0 || !WithinPixelLimit(loaded->w, loaded->h)) {
         *failure = "more than 64 megapixels";
-    } else if (decodesStopping) {
+    } else if (DecodeMustStop()) {
         *failure = "the game is ending";
     } else {
         *hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded);
@@ -304,7 +304,7 @@ bool PrepareImage(SDL_RWops* source, PreparedImage* out) {
         out->failure = SDL_GetError();
         return false;
     }
-    if (decodesStopping) {
+    if (DecodeMustStop()) {
         SDL_RWclose(source);
         out->failure = "the game is ending";
         return false;
@@ -316,7 +316,7 @@ bool PrepareImage(SDL_RWops* source, PreparedImage* out) {
     if (pixels == nullptr) return false;
     // The passes below are as long as the decode; each stops row by row once the game is ending.
     TexelMask mask{pixels->w, pixels->h, (pixels->w + 63) / 64, {}};
-    bool finished = !decodesStopping;
+    bool finished = !DecodeMustStop();
     if (finished) mask.bits.assign(static_cast<size_t>(mask.words) * pixels->h, 0);
     finished = finished && ScanTexels(pixels, !hasAlpha, &mask, out);
     finished = finished && (out->opaque || BleedIntoTransparent(pixels, &mask));
@@ -350,7 +350,7 @@ static Sint64 StoppableSeek(SDL_RWops* context, Sint64 offset, int whence) {
 
 static size_t StoppableRead(SDL_RWops* context, void* into, size_t size, size_t count) {
     StoppableBytes* bytes = static_cast<StoppableBytes*>(context->hidden.unknown.data1);
-    if (decodesStopping || size == 0) return 0;
+    if (DecodeMustStop() || size == 0) return 0;
     size_t whole = std::min(count, static_cast<size_t>(bytes->size - bytes->at) / size);
     SDL_memcpy(into, bytes->data + bytes->at, whole * size);
     bytes->at += static_cast<Sint64>(whole * size);

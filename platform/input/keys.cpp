@@ -81,6 +81,8 @@ static uint8_t reported[256] = {};                 // what the last all-keys que
 static bool askServer = false;                     // some key waits for the server to report it up
 static bool windowHasFocus = true;                 // until told otherwise: no other window had it
 static int mouseBits = 0;                          // bit 0 left, 1 right, 2 middle, 3..7 more
+static int endKey = 0;                             // the key that ends the program, 0 for none
+static bool endKeyPressed = false;                 // it went down since the start
 
 int PlatformKeyCodeFromScancode(int sdlScancode) {
     for (const KeyMapping& mapping : keyTable)
@@ -227,6 +229,7 @@ static void KeyEvent(const SDL_KeyboardEvent& key) {
     if (key.type == SDL_KEYDOWN) {
         if (heldElsewhere[code] || key.repeat != 0) return;
         downByEvents[code] = true;
+        endKeyPressed |= code == endKey && !wasDown;
     } else {
         downByEvents[code] = heldElsewhere[code] = false;
     }
@@ -270,12 +273,20 @@ static int MouseBit(int sdlButton) {
     return 0;
 }
 
+void PlatformSetEndKey(int keyCode) { endKey = keyCode; }
+
+// A press of the end key reaches the game's next snapshot or the one after (flips queue), and
+// the loop ends on it, so from here on nothing is worth waiting for.
+bool EndKeyPressed() { return endKeyPressed; }
+bool EndKeyWatched() { return endKey != 0; }
+
 // Every key up and unreported, the focus ours.
 static void ForgetKeys() {
     for (bool* table : {downByEvents, heldUnseen, heldElsewhere}) std::fill(table, table + 256, false);
     std::memset(reported, 0, sizeof reported);
     std::memset(flips, 0, sizeof flips);
     askServer = false;
+    endKeyPressed = false;
     windowHasFocus = true;
     mouseBits = 0;
 }

@@ -78,7 +78,7 @@ static bool DecodeMp3(const Uint8* data, size_t size, PreparedSound* out) {
     Uint8* samples = nullptr;
     size_t length = 0, capacity = 0;
     while (ok) {
-        if (decodesStopping) {
+        if (DecodeMustStop()) {
             ok = false;
             out->failure = "the game is ending";
             break;
@@ -198,7 +198,7 @@ bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channe
     bool ok = stream != nullptr;
     for (Uint32 at = 0; ok && at < sound->length; at += pieceBytes) {
         int piece = static_cast<int>(std::min(pieceBytes, sound->length - at));
-        ok = !decodesStopping && SDL_AudioStreamPut(stream, sound->samples + at, piece) == 0;
+        ok = !DecodeMustStop() && SDL_AudioStreamPut(stream, sound->samples + at, piece) == 0;
     }
     ok = ok && SDL_AudioStreamFlush(stream) == 0;
     int available = ok ? SDL_AudioStreamAvailable(stream) : 0;
