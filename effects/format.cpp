@@ -233,7 +233,8 @@ EmitterDefinition Emitter(const json& object, const std::string& where, float du
 }
 
 // Sub-emitters must name another emitter of the file, and no chain of them may lead back to
-// where it started: one death would then fire bursts for ever.
+// where it started: one death would then fire bursts for ever. Every link is checked before any
+// chain is followed, since a chain runs through emitters further on.
 void CheckSubEmitters(const EffectDefinition& effect) {
     int count = static_cast<int>(effect.emitters.size());
     for (int i = 0; i < count; ++i) {
@@ -244,6 +245,9 @@ void CheckSubEmitters(const EffectDefinition& effect) {
                 Fail(where + "'" + name + "' names emitter " + std::to_string(target + 1) + ", but there are " + std::to_string(count));
             if (target == i) Fail(where + "'" + name + "' names the emitter itself");
         }
+    }
+    for (int i = 0; i < count; ++i) {
+        std::string where = "emitter " + std::to_string(i + 1) + ": ";
         std::vector<int> reach = {i};
         std::vector<bool> seen(count, false);
         while (!reach.empty()) {

@@ -60,6 +60,9 @@ TEST(EffectFormat, FaultsOfTheNewerKeysSayWhatAndWhere) {
         {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"sizeCurve\": -1}]}", "emitter 1: 'sizeCurve' is -1, outside 0..100"},
         {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": 3}, {\"lifetime\": 1}]}", "emitter 1: 'onDeath' names emitter 3, but there are 2"},
         {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onBirth\": 1}]}", "emitter 1: 'onBirth' names the emitter itself"},
+        // A chain from the first emitter reaches a bad link further on: named, never followed.
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": 2}, {\"lifetime\": 1, \"onDeath\": 9}]}",
+         "emitter 2: 'onDeath' names emitter 9, but there are 2"},
         {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": 2}, {\"lifetime\": 1, \"onBirth\": 1}]}", "emitter 1: its sub-emitters lead back to it"},
         {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": 0}]}", "emitter 1: 'onDeath' is 0, outside 1..16"},
     };
