@@ -71,6 +71,7 @@ void WebpStatingHuge(const std::string& path) { Seed(path, "image_decode_fuzz_se
 void QoiSidesOverflow(const std::string& path) { Seed(path, "image_decode_fuzz_seeds/qoi_sides_overflow.qoi"); }
 void GifFrameBeyondScreen(const std::string& path) { Seed(path, "image_decode_fuzz_seeds/gif_frame_beyond_screen.gif"); }
 void WavStatingHugeData(const std::string& path) { Seed(path, "sound_decode_fuzz_seeds/mulaw_states_huge_data.wav"); }
+void BareWavStatingHugeData(const std::string& path) { Seed(path, "sound_decode_fuzz_seeds/bare_wave_states_huge_data.wav"); }
 void WholeImage(const std::string& path) {
     fs::copy_file(sourceData / "number.png", path, fs::copy_options::overwrite_existing);
 }
@@ -199,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                         BadFile{"WebpStating16383x16383", "data/broken.png", WebpStatingHuge, "64 megapixels"},
                         BadFile{"QoiSidesOverflow", "data/broken.png", QoiSidesOverflow, "64 megapixels"},
                         BadFile{"GifFrameBeyondScreen", "data/broken.png", GifFrameBeyondScreen, "64 megapixels"},
-                        BadFile{"WavStatingHugeData", "data/broken.wav", WavStatingHugeData, "the file holds"}),
+                        BadFile{"WavStatingHugeData", "data/broken.wav", WavStatingHugeData, "the file holds"},
+                        BadFile{"BareWavStatingHugeData", "data/broken.wav", BareWavStatingHugeData, "the file holds"}),
         testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<BadFile, bool>>& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Prepared" : "LoadedOnTheSpot");

@@ -24,11 +24,17 @@ static uint64_t Widening(const Uint8* format, uint32_t formatLength) {
 // stay within soundDecodedLimit; otherwise false with why. Chunks are walked as SDL walks them
 // (padded to an even length); what SDL would refuse on its own is left for it to say.
 bool WavFitsItsFile(const Uint8* data, size_t size, std::string* why) {
-    constexpr size_t riffHeader = 12, chunkHeader = 8;
-    if (size < riffHeader || SDL_memcmp(data, "RIFF", 4) != 0 || SDL_memcmp(data + 8, "WAVE", 4) != 0) return true;
+    constexpr size_t riffHeader = 12, bareHeader = 4, chunkHeader = 8;
+    size_t first = 0;
+    if (size >= riffHeader && SDL_memcmp(data, "RIFF", 4) == 0 && SDL_memcmp(data + 8, "WAVE", 4) == 0)
+        first = riffHeader;
+    else if (size >= bareHeader && SDL_memcmp(data, "WAVE", 4) == 0)
+        first = bareHeader;                 // SDL reads a file without its RIFF header too
+    else
+        return true;
     const Uint8* format = nullptr;
     uint32_t formatLength = 0;
-    for (size_t at = riffHeader; size - at >= chunkHeader;) {
+    for (size_t at = first; size - at >= chunkHeader;) {
         uint32_t length = Little32(data + at + 4);
         size_t room = size - at - chunkHeader;
         if (length > room) {

@@ -118,6 +118,8 @@ def sound_seeds():
     huge = wav(7, 1, 8000, 8, 1, b"")
     huge = huge[:-4] + struct.pack("<I", 0x60000000) + bytes(81 - len(huge))
     write(sounds, "mulaw_states_huge_data.wav", huge[:81])
+    # The same without its RIFF header, which SDL's reader does without.
+    write(sounds, "bare_wave_states_huge_data.wav", huge[8:81])
     # A format chunk stating more than the file holds, before the data.
     write(sounds, "fmt_states_huge_length.wav", b"RIFF\x40\x00\x00\x00WAVEfmt \xff\xff\xff\x7f" + bytes(40))
     with open(os.path.join(here, "..", "fixtures", "tone.mp3"), "rb") as source:
