@@ -179,11 +179,18 @@ bool DecodeSoundFile(const std::string& path, PreparedSound* out) {
     return DecodeSoundBytes(bytes.data(), bytes.size(), mp3, out);
 }
 
-// Fed to SDL's converter a piece at a time, so that ending the game stops a long conversion; the
-// converted length is checked against the cap before anything is converted.
+// Whole frames only. Fed to SDL's converter a piece at a time, so that ending the game stops a long
+// conversion; the converted length is checked against the cap before anything is converted.
 bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channels) {
-    if (sound->frequency == frequency && sound->format == format && sound->channels == channels) return true;
     const Uint32 frameBytes = std::max(SDL_AUDIO_BITSIZE(sound->format) / 8 * sound->channels, 1);
+    // A WAV may end on part of a frame; played, it would leave a looping sound's channels swapped.
+    sound->length -= sound->length % frameBytes;
+    if (sound->length == 0) {
+        SDL_free(sound->samples);
+        *sound = {nullptr, 0, 0, 0, 0, "no sound in it"};
+        return false;
+    }
+    if (sound->frequency == frequency && sound->format == format && sound->channels == channels) return true;
     const Uint32 pieceBytes = (1 << 20) / frameBytes * frameBytes;    // whole frames only
     double frames = static_cast<double>(sound->length) / frameBytes;
     double converted = frames * frequency / std::max(sound->frequency, 1) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
