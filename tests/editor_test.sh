@@ -159,6 +159,6 @@ check ". moves it on" stageMoved
 check "... by one frame, and it holds still again" stageStill
 press Escape
 WaitForEnd
-check "... and the editor ends with 0 (got $status)" test "$status" = 0
+check "... and the editor ends with 0 (got $status; stderr: $(tail -c 300 "$work/editor.err"))" test "$status" = 0
 
 Finish editor
