@@ -35,8 +35,11 @@ static void PassGameFilesOn() {
     std::string data = PlatformFindDataDirectory(program, gameFiles.installedData);
     if (data.empty()) {
         std::string places;
-        for (const std::string& place : PlatformDataPlaces(program, gameFiles.installedData))
-            places += (places.empty() ? "" : ", ") + std::filesystem::absolute(place, error).string();
+        for (const std::string& place : PlatformDataPlaces(program, gameFiles.installedData)) {
+            // UTF-8 both ways: Windows' plain strings would be its ANSI code page.
+            std::u8string absolute = std::filesystem::absolute(std::u8string(place.begin(), place.end()), error).u8string();
+            places += (places.empty() ? "" : ", ") + std::string(absolute.begin(), absolute.end());
+        }
         PlatformReport("no data directory (looked in %s); going on without images and sounds", places.c_str());
     }
     PlatformSetDataDirectory(data.c_str());

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,21 +27,17 @@ extern std::mutex sdlHintLock;
 // screen/present.cpp: the back buffer and the one place a presented picture is shown.
 bool ReadyBackBuffer();                 // for the renderer just made; false when it cannot have one
 void ForgetBackBuffer();                // before the renderer goes
-void ShowBlackWindowImage();            // software renderer on X11: a black window while the start goes on
+void ShowBlackWindowImage();            // software renderer in the window's own image: a black window while the start goes on
 void ShowWaitingPicture();              // the picture PlatformPresent finished, if not yet shown
 SDL_Renderer* CreateRendererFor(int index); // SDL's renderer of that index for platformWindow; null on failure
 // screen/scale.cpp: the 1920x1080 picture into an image of another size, on the CPU.
 SDL_Rect PictureRectIn(int outputWidth, int outputHeight); // as large as fits, centred
 void ScalePictureInto(SDL_Surface* picture, SDL_Surface* output, bool linear); // same pixel format; bars black
-// screen/x11.cpp: what SDL cannot tell or do on an X server.
-bool X11WithoutWindowManager();         // no window manager has announced itself
-void PaintWindowBlackOnServer();        // the server fills the window black; nobody waits for it
 SDL_Surface* SoftwareBackBufferSurface(); // screen/present.cpp: the back buffer's pixels when the CPU may draw into them, else null
 
 // Hooks between the platform's own files, called by PlatformStart / PlatformEnd.
 void StartAudio();                      // sound/mixer.cpp: opens a device, or the silent dummy output
 void EndAudio();
-void SilenceAlsaErrors();               // sound/quiet_alsa.cpp: libasound prints nothing of its own
 void StartFonts();                      // text/fonts.cpp: opens the fallback face ahead
 void EndFonts();                        // waits for it; fonts stay until released
 void StartInputDevices();               // input/keys.cpp: keys held at start, the key watch, pads
@@ -150,7 +147,7 @@ PreparedResult TakePreparedSound(const std::string& resolvedPath, const FileStam
 std::vector<int> RendererOrder(std::string* error);
 std::string RendererName(int index);
 Uint32 PrepareWindowFor(int index);
-bool VideoDriverShowsSoftwareImage();   // the window holds its own image (X11, offscreen)
+bool VideoDriverShowsSoftwareImage();   // the window holds its own image (X11, Windows, offscreen)
 
 // files/regular_files.cpp: only regular files are opened, and never with a blocking open. A
 // descriptor (close it) or -1 with why; the whole file, refused unread when larger than limit.
@@ -164,5 +161,9 @@ extern std::atomic<bool> decodesStopping;
 // first (main thread only).
 bool StopDecodesIfEnding(bool pump);
 bool DecodeMustStop();                  // a decode's check between rows: the kit or the game is ending
+// files/files.cpp: the kit's UTF-8 paths as std::filesystem's and back. Plain strings would be
+// read and written in Windows' ANSI code page, which cannot spell every user's directory.
+std::filesystem::path PathFromUtf8(const std::string& path);
+std::string Utf8FromPath(const std::filesystem::path& path);
 // files/files.cpp: true for a path under data/ when no data directory was found at start.
 bool IsInMissingDataDirectory(const std::string& resolvedPath);

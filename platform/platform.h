@@ -142,6 +142,7 @@ std::string PlatformProgramPath();                         // the running progra
 std::vector<std::string> PlatformDataPlaces(const std::string& programPath, const std::string& installedData);
 std::string PlatformFindDataDirectory(const std::string& programPath, const std::string& installedData); // "" if none
 void PlatformReport(const char* format, ...) __attribute__((format(printf, 1, 2))); // one line on stderr
+const char* PlatformProgramName();                         // what PlatformReport's lines start with
 struct DateTime { int year, month, day, hour, minute, second; };
 int PlatformGetDateTime(DateTime* out);                    // local date and time
 bool PlatformIsDirectory(const char* path);
@@ -152,3 +153,4 @@ int PlatformOpenFile(const char* path, int async);         // file handle, 0 whe
 int64_t PlatformFileSize(const char* path);                // -1 when it cannot be opened
 int64_t PlatformReadFile(int file, void* buffer, int64_t size);
 int PlatformCloseFile(int file);
+bool PlatformReplaceFile(const char* from, const char* to); // OS paths: renames from over to, an existing to replaced at once

@@ -119,7 +119,7 @@ TEST_P(SaveFaults, OneLineNamingTheFileAndWhyAndNothingLeft) {
 
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
-    std::string expected = std::string(program_invocation_short_name) + ": cannot save capture/" + captureName + ": ";
+    std::string expected = std::string(PlatformProgramName()) + ": cannot save capture/" + captureName + ": ";
     EXPECT_EQ(lines[0].rfind(expected, 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(fault.reason, expected.size()), std::string::npos) << lines[0];
     if (fs::is_directory(scratch / "capture")) {

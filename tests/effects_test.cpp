@@ -128,7 +128,7 @@ TEST_F(RunningEffects, BadFilesGiveNoEffectAndOneLineNamingTheFault) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(PlayEffect(path, {960, 540}), -1) << bad.name;
         std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.rfind(std::string(program_invocation_short_name) + ": effect " + path + ": ", 0), 0u) << bad.name << ": " << said;
+        EXPECT_EQ(said.rfind(std::string(PlatformProgramName()) + ": effect " + path + ": ", 0), 0u) << bad.name << ": " << said;
         EXPECT_NE(said.find(bad.fault), std::string::npos) << bad.name << ": " << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << bad.name << ": one line: " << said;
     }
@@ -292,7 +292,7 @@ TEST_F(RunningEffects, DefinitionsFromMemoryLoadAsFilesWould) {
     definition.emitters[0].onDeath = 4;         // the fifth emitter, counted from 0
     testing::internal::CaptureStderr();
     EXPECT_EQ(EffectLoadDefinition("data/effects/edited.json", definition), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(program_invocation_short_name) + ": effect data/effects/edited.json: emitter 1: 'onDeath' names emitter 5, but there are 1\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(PlatformProgramName()) + ": effect data/effects/edited.json: emitter 1: 'onDeath' names emitter 5, but there are 1\n");
 }
 
 // Forgetting an effect reads the changed file for the next play; the old one plays on.
@@ -318,7 +318,7 @@ TEST(EffectsWithoutRuntime, FailedStartDropsEveryEntryInTheFirstWalk) {
     EXPECT_TRUE(playingEffects.empty()) << "start-up empties the list even when the runtime fails";
     testing::internal::CaptureStderr();
     EXPECT_EQ(PlayEffect("data/effects/smash.json", {100, 100}), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(program_invocation_short_name) +
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(PlatformProgramName()) +
                                                      ": effect data/effects/smash.json: the effect runtime is not running\n");
     EXPECT_EQ(EffectRuntimeUpdate(), -1);
 

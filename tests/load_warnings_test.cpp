@@ -174,7 +174,7 @@ TEST_P(BadFiles, OneLineAndOneReadHoweverManyTries) {
     EXPECT_EQ(PlatformKnownBadAnswers() - answersBefore, tries - 1) << "an unchanged bad file is read once";
     ASSERT_EQ(Lines().size(), 1u);
     const std::string line = Lines()[0];
-    const std::string start = std::string(program_invocation_short_name) + ": cannot load " + bad.path + ": ";
+    const std::string start = std::string(PlatformProgramName()) + ": cannot load " + bad.path + ": ";
     EXPECT_EQ(line.rfind(start, 0), 0u) << line;
     EXPECT_GT(line.size(), start.size()) << "a reason is given";
     EXPECT_NE(line.find(bad.why), std::string::npos) << line;

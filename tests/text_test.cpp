@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/internal.h"
 #include "platform/probes.h"
+#include "platform/system.h"
 #include "tests/support/read_back.h"
 
 namespace {
@@ -207,6 +208,20 @@ TEST_F(Text, UnchangedTextIsRasterisedOnce) {
     EXPECT_EQ(afterMany, before + 202);
     DrawText(32, caption, {0, 0}, 0xFFFFFFFF);
     EXPECT_EQ(PlatformTextRasterCount(), afterMany + 1);
+}
+
+// Linux (iconv) and Windows (code page 932) read the game's Shift-JIS alike: a byte that starts
+// no character is skipped, a character cut off at the end ends the text.
+TEST(TextWithoutKit, ShiftJisReadsAlikeOnEverySystem) {
+    struct Case { const char* name; std::string shiftJis; std::string utf8; } cases[] = {
+        {"face name", "\x83\x81\x83\x43\x83\x8A\x83\x49", "\xE3\x83\xA1\xE3\x82\xA4\xE3\x83\xAA\xE3\x82\xAA"},
+        {"ASCII and half-width katakana", "Z\xB1", "Z\xEF\xBD\xB1"},
+        {"NEC row 13 (circled one)", "\x87\x40", "\xE2\x91\xA0"},
+        {"a lead byte without its trail", "\x83\x81\x83 A", "\xE3\x83\xA1 A"},
+        {"cut-off last character", "A\x83", "A"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SystemFromCodePage932(c.shiftJis), c.utf8) << c.name;
 }
 
 TEST(TextWithoutKit, FailedFontIsReplacedOnceTheKitRuns) {

@@ -14,7 +14,6 @@
 // malloc: freed, they go back to the system at once, where malloc would keep them in the worker
 // threads' heaps for nothing else to reuse. The frame loop's own big buffers stay with malloc,
 // which reuses the scratch surfaces of scaled and turned sprites from frame to frame.
-#include <sys/mman.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +21,9 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
-#include <unistd.h>
 #include "platform/internal.h"
 #include "platform/probes.h"
+#include "platform/system.h"
 
 constexpr size_t touchedBlockSmallest = 1 << 20;     // smaller buffers stay with malloc: not worth a mapping
 constexpr size_t touchedBlockSlack = 4096;           // a block serves requests up to this much smaller
@@ -46,26 +45,12 @@ static void* TakeTouchedBlock(size_t size) {
     return block;
 }
 
-// A buffer mapped from the system, zero-filled; null when the system refuses. One of 2 MiB or
-// more starts on a 2 MiB boundary and asks for huge pages: in a virtual machine each page's
-// first write traps, and a huge page takes one trap where 4 KiB pages take 512.
+// A buffer mapped from the system, zero-filled (ahead_linux.cpp, ahead_windows.cpp); null when
+// the system refuses.
 static void* MapBuffer(size_t size) {
-    constexpr size_t hugePage = size_t{2} << 20;
-    size_t length = size;
-    size_t span = size >= hugePage ? size + hugePage : size;
-    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    char* buffer = static_cast<char*>(mapped);
-    if (span != size) {
-        size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        length = (size + page - 1) / page * page;
-        char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(buffer) + hugePage - 1) & ~(hugePage - 1));
-        if (aligned != buffer) munmap(buffer, static_cast<size_t>(aligned - buffer));
-        size_t after = static_cast<size_t>(buffer + span - (aligned + length));
-        if (after != 0) munmap(aligned + length, after);
-        buffer = aligned;
-        madvise(buffer, length, MADV_HUGEPAGE);
-    }
+    size_t length = 0;
+    void* buffer = SystemMapZeroedMemory(size, &length);
+    if (buffer == nullptr) return nullptr;
     std::lock_guard<std::mutex> hold(touchedLock);
     mappedBuffers.emplace(buffer, length);
     return buffer;
@@ -88,7 +73,7 @@ static bool UnmapBuffer(void* buffer) {
         length = found->second;
         mappedBuffers.erase(found);
     }
-    munmap(buffer, length);
+    SystemUnmapMemory(buffer, length);
     return true;
 }
 
@@ -141,7 +126,7 @@ void OfferTouchedBlock(size_t size) {
     if (block == nullptr) return;
     // Touched a mebibyte at a time: a big image's block takes long, and ending the game does not wait for it.
     constexpr size_t stretch = size_t{1} << 20;
-    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t page = SystemPageSize();
     for (size_t from = 0; from < size; from += stretch) {
         if (decodesStopping) {
             UnmapBuffer(block);

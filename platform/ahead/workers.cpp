@@ -7,8 +7,6 @@
 // comes while a worker is on it waits for it, and each file's result is handed out once: a second
 // load of the same file (another spelling of its path, or a retry) reads the disk again.
 #include <SDL_image.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <mpg123.h>
 #include <algorithm>
 #include <chrono>
@@ -21,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/internal.h"
 #include "platform/probes.h"
+#include "platform/system.h"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +48,7 @@ std::atomic<bool> decodesStopping{false};
 static SDL_threadID kitThread = 0;              // the thread that started the kit: the frame loop's
 
 static bool IsPreparableImage(const std::string& path) {
-    std::string extension = fs::path(path).extension().string();
+    std::string extension = Utf8FromPath(PathFromUtf8(path).extension());
     std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const char* known : {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".webp", ".qoi"})
         if (extension == known) return true;
@@ -74,9 +73,9 @@ static uintmax_t DecodedSizeGuess(const std::string& path, bool sound, uintmax_t
     if (int file = OpenRegularFile(path, &why); file >= 0) {
         Uint8 header[24];
         static const Uint8 signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        if (read(file, header, sizeof header) == sizeof header && SDL_memcmp(header, signature, 8) == 0)
+        if (SystemReadSome(file, header, sizeof header, &why) == sizeof header && SDL_memcmp(header, signature, 8) == 0)
             guess = uintmax_t{BigEndian32(header + 16)} * BigEndian32(header + 20) * 4;
-        close(file);
+        SystemCloseFile(file);
     }
     return guess * 1024 + std::min<uintmax_t>(fileSize / 1024, 1023);
 }
@@ -124,8 +123,7 @@ static int ImagesWaiting() {
 // busy programs a lowest-priority worker made the start take 5 s instead of under 1 s.
 static void PreparationWorker() {
     constexpr int imagesWaitingLimit = 2;
-    constexpr int workerNiceness = 10;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), workerNiceness);
+    SystemLowerThreadPriority();
     std::unique_lock<std::mutex> hold(preparationLock);
     for (;;) {
         preparationChanged.wait(hold, [] { return preparationStopping || ImagesWaiting() < imagesWaitingLimit; });
@@ -158,9 +156,9 @@ void StartPreparation() {
     for (const std::string& named : filesToPrepare) {
         std::string path = PlatformResolvePath(named.c_str());
         bool sound = IsPreparableSound(path);
-        if (preparations.count(path) != 0 || !fs::is_regular_file(path, error) || (!sound && !IsPreparableImage(path)))
+        if (preparations.count(path) != 0 || !fs::is_regular_file(PathFromUtf8(path), error) || (!sound && !IsPreparableImage(path)))
             continue;
-        found.push_back({DecodedSizeGuess(path, sound, fs::file_size(path, error)), path});
+        found.push_back({DecodedSizeGuess(path, sound, fs::file_size(PathFromUtf8(path), error)), path});
         preparations[path] = {sound, PreparationEntry::Queued, false, {}, {nullptr, false, {0, 0, 0, 0}, ""}, {nullptr, 0, 0, 0, 0, ""}};
     }
     if (found.empty()) return;

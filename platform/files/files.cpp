@@ -2,15 +2,13 @@
 // platform/files/files.cpp - file access for the layers above: paths written with "/" or "\" (a doubled
 // separator counting as one) become the OS's paths, "data/..." goes where the game said its data
 // lives, and the effect runtime's file calls.
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/system.h"
 
 static std::map<int, FILE*> openFiles;  // file handle -> stream; handles start at 1 (0 means failed)
 static int nextFileHandle = 1;
@@ -25,23 +23,29 @@ static bool dataFound = true;                // false: the game has no data anyw
 std::vector<std::string> PlatformDataPlaces(const std::string& programPath, const std::string& installedData) {
     std::error_code error;
     if (programPath.empty()) return {"data"};
-    std::filesystem::path prefix = std::filesystem::path(programPath).parent_path().parent_path();
-    if (!installedData.empty() && std::filesystem::is_directory(prefix / installedData, error))
-        return {(prefix / installedData).string()};
-    return {"data", (prefix / "data").string()};
+    std::filesystem::path prefix = PathFromUtf8(programPath).parent_path().parent_path();
+    std::filesystem::path installed = prefix / PathFromUtf8(installedData);
+    if (!installedData.empty() && std::filesystem::is_directory(installed, error)) return {Utf8FromPath(installed)};
+    return {"data", Utf8FromPath(prefix / "data")};
 }
 
 std::string PlatformFindDataDirectory(const std::string& programPath, const std::string& installedData) {
     std::error_code error;
     for (const std::string& place : PlatformDataPlaces(programPath, installedData))
-        if (std::filesystem::is_directory(place, error)) return place;
+        if (std::filesystem::is_directory(PathFromUtf8(place), error)) return place;
     return "";
 }
 
-std::string PlatformProgramPath() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).string();
+std::filesystem::path PathFromUtf8(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
+
+std::string Utf8FromPath(const std::filesystem::path& path) {
+    std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+std::string PlatformProgramPath() { return SystemProgramPath(); }
 
 void PlatformSetDataDirectory(const char* directory) {
     dataFound = directory != nullptr && directory[0] != '\0';
@@ -75,11 +79,8 @@ std::string PlatformResolvePath(const char* path) {
 int PlatformOpenFile(const char* path, int) {
     std::string why;
     int fd = OpenRegularFile(PlatformResolvePath(path), &why);
-    FILE* stream = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-    if (stream == nullptr) {
-        if (fd >= 0) close(fd);
-        return 0;
-    }
+    FILE* stream = fd >= 0 ? SystemStreamOfFile(fd) : nullptr;
+    if (stream == nullptr) return 0;
     int handle = nextFileHandle++;
     openFiles[handle] = stream;
     return handle;
@@ -90,9 +91,8 @@ int64_t PlatformFileSize(const char* path) {
     std::string why;
     int fd = OpenRegularFile(PlatformResolvePath(path), &why);
     if (fd < 0) return -1;
-    struct stat status;
-    int64_t size = fstat(fd, &status) == 0 ? static_cast<int64_t>(status.st_size) : -1;
-    close(fd);
+    int64_t size = SystemOpenFileSize(fd, &why);
+    SystemCloseFile(fd);
     return size;
 }
 
@@ -110,3 +110,6 @@ int PlatformCloseFile(int file) {
     openFiles.erase(found);
     return 0;
 }
+
+// Windows' rename() refuses an existing target; the system's own call replaces it.
+bool PlatformReplaceFile(const char* from, const char* to) { return SystemReplaceFile(from, to); }

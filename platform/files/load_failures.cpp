@@ -7,10 +7,7 @@
 // again; once either changes (the file is fixed, or appears) it is loaded again. A file is named
 // once a run: if it fails again after a change, the player has already been told about it.
 // Images and sounds are loaded on worker threads too, so the memo is locked.
-#include <sys/stat.h>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -18,6 +15,7 @@
 #include "platform/internal.h"
 #include "platform/probes.h"
 #include "platform/platform.h"
+#include "platform/system.h"
 
 static std::map<std::string, FileStamp> badFiles;   // file -> its stamp when it last failed
 static std::set<std::string> reportedFiles;          // files already named on stderr
@@ -29,13 +27,7 @@ bool SameStamp(const FileStamp& a, const FileStamp& b) {
 }
 
 // The file's size and modification time, or why it cannot be looked at.
-FileStamp StampFile(const std::string& file) {
-    struct stat status;
-    if (stat(file.c_str(), &status) != 0) return {errno, -1, -1};
-    constexpr int64_t nanosecondsPerSecond = 1000000000;
-    return {0, static_cast<int64_t>(status.st_size),
-            static_cast<int64_t>(status.st_mtim.tv_sec) * nanosecondsPerSecond + status.st_mtim.tv_nsec};
-}
+FileStamp StampFile(const std::string& file) { return SystemFileStamp(file); }
 
 // Stamps the file, and says whether it failed before with this same stamp.
 bool IsKnownBadFile(const std::string& file, FileStamp* stamp) {
@@ -56,7 +48,7 @@ void RememberBadFile(const std::string& file, const FileStamp& stamp, const std:
     std::lock_guard<std::mutex> hold(memoLock);
     badFiles[file] = stamp;
     if (quiet || !reportedFiles.insert(file).second) return;
-    std::string reason = stamp.error != 0 ? std::strerror(stamp.error) : !why.empty() ? why : "unreadable";
+    std::string reason = stamp.error != 0 ? SystemErrorText(stamp.error) : !why.empty() ? why : "unreadable";
     PlatformReport("cannot load %s: %s", file.c_str(), reason.c_str());
 }
 

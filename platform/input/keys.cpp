@@ -2,7 +2,8 @@
 // platform/input/keys.cpp - keyboard and mouse, as the game's window has them.
 //
 // Keys are followed through SDL's events as they are queued (an event watch), so a change of
-// focus is seen in its place among the key events. Three rules on top of the events:
+// focus is seen in its place among the key events. Three rules on top of the events, where
+// "the server" is the X server, or Windows' own key state:
 // - A key down in the X server when the window opens counts as down until the server reports it
 //   up: it sends no event, and Escape held before the start must still end the program.
 // - A key down in the server when the window gains the focus was pressed for another window: it
@@ -13,13 +14,11 @@
 //   press between two that both find it down still show as up, then down. At most one whole tap
 //   waits behind the flip shown, so hammering faster than that costs presses but never lag.
 // Keys are reported in the DirectInput keyboard numbering (the table below).
-#include <SDL_syswm.h>
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
 #include <algorithm>
 #include <cstring>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/system.h"
 
 // SDL scancode -> DirectInput keyboard code, for the whole standard keyboard.
 static const struct KeyMapping {
@@ -90,42 +89,6 @@ int PlatformKeyCodeFromScancode(int sdlScancode) {
     return 0;
 }
 
-// The X server's display when the window is an X11 one; null on other video drivers.
-static Display* WindowDisplay() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (platformWindow == nullptr || SDL_GetWindowWMInfo(platformWindow, &info) != SDL_TRUE) return nullptr;
-    return info.subsystem == SDL_SYSWM_X11 ? info.info.x11.display : nullptr;
-}
-
-// The DirectInput code of an X keycode. Linux X servers number keys as the kernel does, plus 8
-// (checked on two keys where older numberings differ); the kernel's codes up to 88 are the PC
-// keyboard's scancodes, which DirectInput uses too, and the keys beyond have codes of their own.
-static int KeyCodeOfXKey(Display* display, int xKeycode) {
-    constexpr int kernelOffset = 8;
-    static const struct { int kernel; uint8_t code; } extendedKeys[] = {
-        {96, 0x9C}, {97, 0x9D}, {98, 0xB5}, {99, 0xB7}, {100, 0xB8}, {102, 0xC7}, {103, 0xC8},
-        {104, 0xC9}, {105, 0xCB}, {106, 0xCD}, {107, 0xCF}, {108, 0xD0}, {109, 0xD1}, {110, 0xD2},
-        {111, 0xD3}, {113, 0xA0}, {114, 0xAE}, {115, 0xB0}, {116, 0xDE}, {117, 0x8D}, {119, 0xC5},
-        {121, 0xB3}, {124, 0x7D}, {125, 0xDB}, {126, 0xDC}, {127, 0xDD}, {140, 0xA1}, {142, 0xDF},
-        {163, 0x99}, {164, 0xA2}, {165, 0x90}, {166, 0xA4}, {172, 0xB2}, {183, 0x64}, {184, 0x65},
-        {185, 0x66}, {89, 0x73}, {92, 0x79}, {94, 0x7B}, {93, 0x70},
-    };
-    static int kernelNumbering = -1;            // unknown, 0 no, 1 yes
-    if (kernelNumbering < 0) {
-        constexpr int escapeKey = 1 + kernelOffset, upKey = 103 + kernelOffset;
-        kernelNumbering = XkbKeycodeToKeysym(display, escapeKey, 0, 0) == XK_Escape &&
-                          XkbKeycodeToKeysym(display, upKey, 0, 0) == XK_Up;
-    }
-    int kernel = xKeycode - kernelOffset;
-    if (kernelNumbering == 0 || kernel <= 0) return 0;
-    constexpr int lastPcScancode = 88;
-    if (kernel <= lastPcScancode) return kernel == 84 ? 0 : kernel;
-    for (const auto& key : extendedKeys)
-        if (key.kernel == kernel) return key.code;
-    return 0;
-}
-
 // Whether some SDL scancode maps to the code, so that events can report the key.
 static bool IsTableCode(int code) {
     for (const KeyMapping& mapping : keyTable)
@@ -133,18 +96,12 @@ static bool IsTableCode(int code) {
     return false;
 }
 
-// The keys down in the X server, by DirectInput code, counting only keys that events could
-// report too. False, with nothing written, when the window is no X11 one.
+// The keys down in the X server (or Windows), by DirectInput code, counting only keys that events
+// could report too. False, with nothing written, when the system cannot tell (input_linux.cpp,
+// input_windows.cpp).
 static bool ServerKeysDown(bool down[256]) {
-    Display* display = WindowDisplay();
-    if (display == nullptr) return false;
-    char keymap[32];
-    XQueryKeymap(display, keymap);
-    std::memset(down, 0, 256 * sizeof(bool));
-    for (int xKeycode = 0; xKeycode < 256; ++xKeycode) {
-        int code = KeyCodeOfXKey(display, xKeycode);
-        if (code != 0 && IsTableCode(code) && ((keymap[xKeycode / 8] >> (xKeycode % 8)) & 1)) down[code] = true;
-    }
+    if (!SystemKeysDown(down)) return false;
+    for (int code = 0; code < 256; ++code) down[code] = down[code] && IsTableCode(code);
     return true;
 }
 

@@ -15,11 +15,10 @@
 // refresh would beat against the loop's 16/17 ms schedule and drop frames. Instead a present
 // shows its picture when the wait after it ends, at the frame's own slot on that schedule, so a
 // cheap frame followed by a dear one still reach the screen evenly spaced.
-#include <sys/mman.h>
-#include <unistd.h>
 #include <cstring>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/system.h"
 
 SDL_Texture* backBuffer = nullptr;         // null while drawing straight into the window or ownPicture
 static SDL_Surface* ownPicture = nullptr;   // the software renderer's own 1920x1080 target, when in use
@@ -62,11 +61,8 @@ static bool MakeBackBuffer() {
 void ShowBlackWindowImage() {
     SDL_Surface* image = SDL_GetWindowSurface(platformWindow);
     if (image == nullptr) return;
-    PaintWindowBlackOnServer();
-    long page = sysconf(_SC_PAGESIZE);
-    uintptr_t first = reinterpret_cast<uintptr_t>(image->pixels) & ~static_cast<uintptr_t>(page - 1);
-    uintptr_t end = reinterpret_cast<uintptr_t>(image->pixels) + static_cast<size_t>(image->pitch) * image->h;
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // refused before Linux 5.14: no matter
+    SystemPaintWindowBlack();
+    SystemFaultInPages(image->pixels, static_cast<size_t>(image->pitch) * image->h);
     SDL_FillRect(image, nullptr, 0);
     SDL_UpdateWindowSurface(platformWindow);
 }

@@ -3,62 +3,26 @@
 // window exists, so the window is made once, with the flags its first renderer needs.
 //
 // SDL_RENDER_DRIVER (or the same SDL hint) names the one renderer to make. Otherwise the
-// accelerated renderers come first, in SDL's order, and software last; except where OpenGL
-// would only run on the CPU: there SDL's software renderer goes first. On X11 it draws straight
+// accelerated renderers come first, in SDL's order (the system's preferred one before them), and
+// software last; except where OpenGL or Direct3D would only run on the CPU: there SDL's software renderer goes first. On X11 it draws straight
 // into the window's shared-memory image, several times faster than GL on llvmpipe; on Wayland,
 // where the window has no image of its own, SDL shows its picture through one GL texture per
 // frame, which still beats drawing every sprite through llvmpipe.
 //
-// Whether GL would run on the CPU is asked of the GL stack without starting it: EGL lists the
-// devices it can render on (a client extension, answered without loading any driver, ~15 ms),
-// and when every one of them is Mesa's software device, GL is llvmpipe or softpipe.
-#include <dlfcn.h>
-#include <cstdlib>
+// Whether the accelerated renderers would run on the CPU is the system's to tell
+// (screen_linux.cpp, screen_windows.cpp); the system may also name the renderer it does best.
 #include <cstring>
 #include <string>
 #include <vector>
 #include "platform/internal.h"
+#include "platform/system.h"
 
-// True when Mesa is told to rasterise on the CPU whatever the hardware (its own yes/no words).
-static bool MesaForcedToSoftware() {
-    const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-    if (value == nullptr) return false;
-    for (const char* yes : {"1", "true", "yes", "y"})
-        if (SDL_strcasecmp(value, yes) == 0) return true;
-    return false;
-}
-
-// True when EGL can enumerate its devices and all of them are Mesa's software device: no GPU
-// that GL could use. False when there is one, or when EGL cannot tell (then nothing is assumed).
-static bool OnlySoftwareGlDevices() {
-    constexpr int deviceExtensions = 0x3055;    // EGL_EXTENSIONS, asked of a device
-    constexpr int deviceLimit = 16;
-    // Stays loaded: SDL may load it again for GL, and unloading it buys nothing.
-    void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (egl == nullptr) return false;
-    using GetProcAddress = void* (*)(const char*);
-    using QueryDevices = unsigned (*)(int, void**, int*);
-    using QueryDeviceString = const char* (*)(void*, int);
-    auto getProcAddress = reinterpret_cast<GetProcAddress>(dlsym(egl, "eglGetProcAddress"));
-    if (getProcAddress == nullptr) return false;
-    auto queryDevices = reinterpret_cast<QueryDevices>(getProcAddress("eglQueryDevicesEXT"));
-    auto queryDeviceString = reinterpret_cast<QueryDeviceString>(getProcAddress("eglQueryDeviceStringEXT"));
-    if (queryDevices == nullptr || queryDeviceString == nullptr) return false;
-    void* devices[deviceLimit];
-    int count = 0;
-    if (queryDevices(deviceLimit, devices, &count) == 0 || count <= 0) return false;
-    for (int k = 0; k < count; ++k) {
-        const char* extensions = queryDeviceString(devices[k], deviceExtensions);
-        if (extensions == nullptr || std::strstr(extensions, "EGL_MESA_device_software") == nullptr) return false;
-    }
-    return true;
-}
-
-// Video drivers whose windows hold a software image of their own (no GL texture behind it).
+// Video drivers whose windows hold a software image of their own (no GL texture behind it):
+// on Windows a GDI bitmap of the window's size.
 bool VideoDriverShowsSoftwareImage() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr) return false;
-    for (const char* own : {"x11", "offscreen", "dummy"})
+    for (const char* own : {"x11", "windows", "offscreen", "dummy"})
         if (std::strcmp(driver, own) == 0) return true;
     return false;
 }
@@ -67,8 +31,6 @@ std::string RendererName(int index) {
     SDL_RendererInfo info;
     return SDL_GetRenderDriverInfo(index, &info) == 0 ? info.name : "renderer " + std::to_string(index);
 }
-
-static bool GlRunsOnCpu() { return MesaForcedToSoftware() || OnlySoftwareGlDevices(); }
 
 std::vector<int> RendererOrder(std::string* error) {
     const int count = SDL_GetNumRenderDrivers();
@@ -82,12 +44,14 @@ std::vector<int> RendererOrder(std::string* error) {
         *error = std::string("SDL_RENDER_DRIVER=") + forced + " names no renderer (offered: " + offered + ")";
         return {};
     }
-    bool softwareFirst = GlRunsOnCpu();
+    bool softwareFirst = SystemGpuDrawsOnCpu();
+    std::string preferred = softwareFirst ? "" : SystemPreferredRenderer();
+    // 0: the system's preferred renderer, 1: the others of the first kind, 2: the rest.
+    auto rank = [&](const std::string& name) { return name == preferred ? 0 : (name == "software") == softwareFirst ? 1 : 2; };
     std::vector<int> order;
-    for (int index = 0; index < count; ++index)
-        if ((RendererName(index) == "software") == softwareFirst) order.push_back(index);
-    for (int index = 0; index < count; ++index)
-        if ((RendererName(index) == "software") != softwareFirst) order.push_back(index);
+    for (int turn = 0; turn < 3; ++turn)
+        for (int index = 0; index < count; ++index)
+            if (rank(RendererName(index)) == turn) order.push_back(index);
     return order;
 }
 

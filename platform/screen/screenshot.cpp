@@ -5,15 +5,8 @@
 // The file is written in the capture directory as an unnamed (or uniquely named) temporary file,
 // synced, and renamed over its final name only once complete, so a failed write leaves no file
 // (and never a half-written one) and an existing file is replaced whole.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -21,6 +14,7 @@
 #include <vector>
 #include "platform/platform.h"
 #include "platform/internal.h"
+#include "platform/system.h"
 
 // Local date and time, year with four digits and month from 1; zeros and -1 if the clock fails.
 int PlatformGetDateTime(DateTime* out) {
@@ -33,16 +27,10 @@ int PlatformGetDateTime(DateTime* out) {
     return 0;
 }
 
-bool PlatformIsDirectory(const char* path) {
-    std::error_code error;
-    return std::filesystem::is_directory(PlatformResolvePath(path), error);
-}
+bool PlatformIsDirectory(const char* path) { return SystemIsDirectory(PlatformResolvePath(path)); }
 
 // True when the directory was made; false when it exists already or cannot be made.
-bool PlatformCreateDirectory(const char* path) {
-    std::error_code error;
-    return std::filesystem::create_directory(PlatformResolvePath(path), error);
-}
+bool PlatformCreateDirectory(const char* path) { return SystemCreateDirectory(PlatformResolvePath(path)); }
 
 static std::vector<unsigned char> bmpBytes;    // kept between captures: fresh pages cost more than the copy
 
@@ -84,66 +72,25 @@ static const std::string partPrefix = ".brisk2d-part-";
 // Removes the temporaries left in dir by games that are no longer running (or by this one).
 static void RemoveStaleParts(const std::string& dir) {
     std::error_code error;
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir, error)) {
-        std::string name = entry.path().filename().string();
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(PathFromUtf8(dir), error)) {
+        std::string name = Utf8FromPath(entry.path().filename());
         if (name.compare(0, partPrefix.size(), partPrefix) != 0) continue;
         long writer = std::strtol(name.c_str() + partPrefix.size(), nullptr, 10);
-        bool stale = writer <= 0 || writer == getpid() || (kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH);
-        if (stale) unlink(entry.path().c_str());
+        bool stale = writer <= 0 || writer == SystemProcessId() || SystemProcessIsGone(writer);
+        std::error_code ignored;
+        if (stale) std::filesystem::remove(entry.path(), ignored);
     }
 }
 
-// A fresh temporary file in dir that no other process shares: unnamed where the file system
-// allows it (a killed game then leaves nothing), else a unique name of ours. -1 with errno.
-static int OpenTemporary(const std::string& dir, std::string* name) {
-    name->clear();
-    int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-    std::string pattern = dir + "/" + partPrefix + std::to_string(getpid()) + "-XXXXXX";
-    fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    *name = pattern;
-    constexpr mode_t captureMode = 0644;        // as a plain new file would be, not mkstemp's 0600
-    fchmod(fd, captureMode);
-    return fd;
-}
-
-// Writes all the bytes, then asks for them to be on the disk.
-static bool WriteAndSync(int fd, const std::vector<unsigned char>& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            if (wrote == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    return fsync(fd) == 0;
-}
-
-// Puts bytes under path whole or not at all: written and synced in a temporary file of the same
-// directory, then renamed over path, so an existing file is replaced at once and nothing
-// half-written ever has its name. False with saveError set.
+// Puts bytes under path whole or not at all (screen_linux.cpp, screen_windows.cpp), so an
+// existing file is replaced at once and nothing half-written ever has its name. False with
+// saveError set.
 static bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::filesystem::path target(path);
-    std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+    std::filesystem::path target = PathFromUtf8(path);
+    std::string dir = target.has_parent_path() ? Utf8FromPath(target.parent_path()) : ".";
     RemoveStaleParts(dir);
-    std::string partName;
-    int fd = OpenTemporary(dir, &partName);
-    bool ok = fd >= 0 && WriteAndSync(fd, bytes);
-    // An unnamed file gets a name of ours first: linking cannot replace, renaming can.
-    for (int attempt = 0; ok && partName.empty() && attempt < 100; ++attempt) {
-        std::string candidate = dir + "/" + partPrefix + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) partName = candidate;
-        else if (errno != EEXIST) ok = false;
-    }
-    ok = ok && !partName.empty() && std::rename(partName.c_str(), path.c_str()) == 0;
-    if (!ok) saveError = std::strerror(errno);
-    if (!ok && !partName.empty()) unlink(partName.c_str());
-    if (fd >= 0) close(fd);
-    return ok;
+    std::string partStem = dir + "/" + partPrefix + std::to_string(SystemProcessId()) + "-";
+    return SystemSaveFileAtomically(path, bytes, partStem, &saveError);
 }
 
 const char* PlatformSaveScreenError() { return saveError.c_str(); }

@@ -2,9 +2,6 @@
 // platform/screen/window.cpp - the kit's start and end: the settings recorded before it, the
 // window (full screen in the graphics mode where the display offers it), the renderer made for
 // it, and the message pump. The back buffer and the picture's way to the display are present.cpp's.
-#include <SDL_syswm.h>
-#include <dlfcn.h>
-#include <link.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/internal.h"
 #include "platform/probes.h"
+#include "platform/system.h"
 
 SDL_Window* platformWindow = nullptr;
 SDL_Renderer* platformRenderer = nullptr;
@@ -78,16 +76,7 @@ bool platformPinsLibraries = true;
 bool platformPinsLibraries = false;
 #endif
 static void KeepLoadedLibrariesResident() {
-    if (!platformPinsLibraries) return;
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* found) {
-            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-                static_cast<std::vector<std::string>*>(found)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    if (platformPinsLibraries) SystemKeepLoadedLibrariesResident();
 }
 
 // A worker may be waiting for the hints: they are let go before the workers are ended.
@@ -113,13 +102,6 @@ static bool FellBackToNoDisplay() {
     if (requested != nullptr && requested[0] != '\0') return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-}
-
-static std::string NoDisplayReason() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return std::string("no X11 or Wayland display could be opened (DISPLAY=") + (x11 ? x11 : "unset") +
-           ", WAYLAND_DISPLAY=" + (wayland ? wayland : "unset") + ")";
 }
 
 // A real display mode of the graphics mode's size and rate, when the display offers one.
@@ -157,7 +139,7 @@ static bool OpenWindow(Uint32 flags) {
     SDL_Rect display;
     bool coversDisplay = SDL_GetDisplayBounds(0, &display) == 0 && (exact ? mode.w : place.w) == display.w &&
                          (exact ? mode.h : place.h) == display.h;
-    if (!settings.windowed && !(coversDisplay && X11WithoutWindowManager()))
+    if (!settings.windowed && !(coversDisplay && SystemWithoutWindowManager()))
         SDL_SetWindowFullscreen(platformWindow, exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowWindow(platformWindow);
     return true;
@@ -195,9 +177,10 @@ int PlatformStart() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (!settings.textInputEnabled) SDL_SetHint(SDL_HINT_IME_SHOW_UI, "0");
+    if (!settings.textInputEnabled) SystemDisableInputMethod();
     if (!settings.windowed) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");  // nothing to decorate
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FailStart(&hints, "cannot open a display", SDL_GetError());
-    if (FellBackToNoDisplay()) return FailStart(&hints, "cannot open a display", NoDisplayReason());
+    if (FellBackToNoDisplay()) return FailStart(&hints, "cannot open a display", SystemNoDisplayReason());
 
     // The software renderer writes the window's own image where there is one; elsewhere SDL
     // shows its picture through a GL texture.

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/internal.h"
 #include "platform/probes.h"
+#include "platform/system.h"
 
 struct SoundRecord {
     Mix_Chunk* chunk;                           // owned
@@ -44,7 +45,7 @@ static bool OpenMixer() {
 // why nothing will be heard.
 void StartAudio() {
     if (audioOpen) return;
-    SilenceAlsaErrors();
+    SystemSilenceSoundLibraries();
     Mix_Init(MIX_INIT_MP3);
     audioOpen = OpenMixer();
     if (!audioOpen) {

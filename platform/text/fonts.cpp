@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Zlib
-// platform/text/fonts.cpp - font handles over SDL2_ttf and fontconfig, and string drawing.
+// platform/text/fonts.cpp - font handles over SDL2_ttf, and string drawing.
 //
-// Face names and text arrive as Shift-JIS (code page 932). fontconfig finds the named family with
-// Japanese coverage, or else the best Japanese sans-serif; collections open at the matched index.
+// Face names and text arrive as Shift-JIS (code page 932). The system finds the named family with
+// Japanese coverage, or else its Japanese sans-serif (text_linux.cpp: fontconfig; text_windows.cpp:
+// the installed fonts, else the face shipped beside the program); collections open at its index.
 // Rendered strings are kept as white textures in a small cache and coloured by colour mod at draw
 // time, so text that stays the same is rasterised once, whatever its colour.
 //
@@ -11,12 +12,9 @@
 // pictures are cached). An open CJK collection costs about 2.3 MiB, and opening one (about 20 MB
 // of file) 10-16 ms, most of a frame. Every face name without an installed font of its own falls
 // back to the Japanese sans-serif face, so that face is opened ahead, by a thread of its own
-// started with the kit, and the first font creation adopts it. Nothing else touches fontconfig
-// or SDL_ttf's start until that thread has been joined.
+// started with the kit, and the first font creation adopts it. Nothing else looks for fonts or
+// touches SDL_ttf's start until that thread has been joined.
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-#include <iconv.h>
-#include <cerrno>
 #include <map>
 #include <string>
 #include <string_view>
@@ -24,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/internal.h"
 #include "platform/probes.h"
+#include "platform/system.h"
 
 struct TextKey {
     int font;
@@ -71,87 +70,15 @@ static int fontCreateAttempts = 0;
 static int textRasterCount = 0;
 static unsigned textDrawCounter = 0;
 
-static std::thread faceOpener;                  // while running, the only user of fontconfig and TTF_Init
+static std::thread faceOpener;                  // while running, the only one looking for fonts or calling TTF_Init
 static OpenFace faceOpenedAhead;                // written by faceOpener until it is joined
 static int facesOpenedAheadUsed = 0;
-
-// Shift-JIS to UTF-8; bytes that are not valid Shift-JIS are skipped.
-static std::string FromShiftJis(std::string_view text) {
-    static iconv_t converter = iconv_open("UTF-8", "CP932");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(text);
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    std::string out(text.size() * 3 + 4, '\0');
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    char* outPointer = out.data();
-    size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(converter, &in, &inLeft, &outPointer, &outLeft) != static_cast<size_t>(-1)) break;
-        if (errno != EILSEQ) break;             // a cut-off last character, or no room: stop there
-        ++in;
-        --inLeft;
-    }
-    out.resize(out.size() - outLeft);
-    return out;
-}
-
-// True when one of the pattern's family names is the family asked for.
-static bool HasFamily(FcPattern* pattern, const std::string& family) {
-    FcChar8* name = nullptr;
-    for (int k = 0; FcPatternGetString(pattern, FC_FAMILY, k, &name) == FcResultMatch; ++k)
-        if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0) return true;
-    return false;
-}
-
-static bool CoversJapanese(FcPattern* pattern) {
-    FcLangSet* languages = nullptr;
-    if (FcPatternGetLangSet(pattern, FC_LANG, 0, &languages) != FcResultMatch) return false;
-    return FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
-}
-
-// fontconfig's best match for the family with Japanese coverage; the caller destroys it.
-static FcPattern* MatchFamily(const std::string& family, bool bold) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    return match;
-}
-
-// The font file and face index for the family: the family itself when it is installed, else the
-// best Japanese sans-serif, else whatever fontconfig offers for the name.
-static bool FindFaceFile(const std::string& family, bool bold, std::string* file, int* index) {
-    FcPattern* chosen = MatchFamily(family, bold);
-    if (chosen != nullptr && !(HasFamily(chosen, family) && CoversJapanese(chosen))) {
-        FcPattern* japanese = MatchFamily("sans-serif", bold);
-        if (japanese != nullptr && CoversJapanese(japanese)) {
-            FcPatternDestroy(chosen);
-            chosen = japanese;
-        } else if (japanese != nullptr) {
-            FcPatternDestroy(japanese);
-        }
-    }
-    if (chosen == nullptr) return false;
-    FcChar8* path = nullptr;
-    int faceIndex = 0;
-    bool found = FcPatternGetString(chosen, FC_FILE, 0, &path) == FcResultMatch;
-    if (found) *file = reinterpret_cast<const char*>(path);
-    if (FcPatternGetInteger(chosen, FC_INDEX, 0, &faceIndex) == FcResultMatch) *index = faceIndex;
-    FcPatternDestroy(chosen);
-    return found;
-}
 
 // Opens the face that names without an installed font fall back to.
 static void OpenFallbackFace() {
     constexpr int anySize = 16;                 // each font sets its own
     OpenFace opened;
-    if (!FindFaceFile("sans-serif", false, &opened.file, &opened.index)) return;
+    if (!SystemFindFallbackFontFile(&opened.file, &opened.index)) return;
     opened.stamp = StampFile(opened.file);
     if (opened.stamp.error != 0 || (TTF_WasInit() == 0 && TTF_Init() != 0)) return;
     opened.font = TTF_OpenFontIndex(opened.file.c_str(), anySize, opened.index);
@@ -212,7 +139,7 @@ int PlatformCreateFont(const char* face, int size, int thickness, int, int, int,
     constexpr int boldThickness = 7;
     std::string file;
     int index = 0;
-    if (!FindFaceFile(FromShiftJis(face), thickness >= boldThickness, &file, &index)) return -1;
+    if (!SystemFindFontFile(SystemFromCodePage932(face), thickness >= boldThickness, &file, &index)) return -1;
     FileStamp stamp;
     if (IsKnownBadFile(file, &stamp)) return -1;        // failed before, unchanged since
     long opened = FindOrOpenFace(file, index, stamp, size);
@@ -251,7 +178,7 @@ static const RenderedText* FindRenderedText(int handle, const Font& font, std::s
     ForgetTextsOfOldRenderer();
     auto found = renderedTexts.find(TextKeyView{handle, text});
     if (found == renderedTexts.end()) {
-        std::string utf8 = FromShiftJis(text);
+        std::string utf8 = SystemFromCodePage932(text);
         if (utf8.empty()) return nullptr;
         SDL_Surface* surface = TTF_RenderUTF8_Blended(SetFace(font), utf8.c_str(), SDL_Color{255, 255, 255, 255});
         if (surface == nullptr) return nullptr;

@@ -50,7 +50,7 @@ static bool WriteWholeFile(const std::string& path, const std::string& bytes) {
             return false;
         }
     }
-    return std::rename(temporary.c_str(), target.c_str()) == 0;
+    return PlatformReplaceFile(temporary.c_str(), target.c_str());
 }
 
 // The effect's definition, or the first fault.
