@@ -31,7 +31,10 @@ target_link_libraries(imgui PUBLIC systemLibraries)
 
 # The libraries' DLLs and MinGW's runtime go beside the programs, as they will in the package.
 set(mingwRuntime /usr/lib/gcc/x86_64-w64-mingw32/12-posix)
-file(GLOB windowsDlls ${windowsDeps}/bin/*.dll)
+set(windowsDlls)
+foreach(dll SDL2 SDL2_image SDL2_mixer SDL2_ttf libpng16-16 libmpg123-0 libfreetype-6)
+  list(APPEND windowsDlls ${windowsDeps}/bin/${dll}.dll)
+endforeach()
 list(APPEND windowsDlls ${mingwRuntime}/libstdc++-6.dll ${mingwRuntime}/libgcc_s_seh-1.dll
      /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll)
 # The face used where Windows has no Meiryo (Wine has none): the Noto Sans CJK the Linux build
