@@ -24,9 +24,12 @@ effects: build
 	./build/brisk2d-effects $(FILE)
 
 # PLAY_BENCH_BASELINE=path/to/another/brisk2d-game plays that build too, alternating with this one.
+# The Windows build, when there is one (make windows), is played under Wine too.
 bench: build
 	@for program in build/bench/*_bench; do echo "== $$program"; $$program || exit 1; done
 	@echo "== bench/play_bench.sh"; bash bench/play_bench.sh build/brisk2d-game $(PLAY_BENCH_BASELINE)
+	@if [ -f build-windows/brisk2d.exe ]; then echo "== bench/wine_bench.sh"; \
+	  bash bench/wine_bench.sh build-windows/brisk2d.exe; fi
 
 # Each libFuzzer target for FUZZ_SECONDS (clang, in build-fuzz/); not part of `make test`. Fails on
 # any finding, whose input then joins the target's seeds (replayed by `make test`).
