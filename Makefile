@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test bench fuzz tsan effects assets setup build build-asan install package dist clean
+.PHONY: run test bench fuzz tsan effects assets setup setup-windows build build-asan windows install package dist clean
 
 run: build
 	./build/brisk2d-game
@@ -24,9 +24,12 @@ effects: build
 	./build/brisk2d-effects $(FILE)
 
 # PLAY_BENCH_BASELINE=path/to/another/brisk2d-game plays that build too, alternating with this one.
+# The Windows build, when there is one (make windows), is played under Wine too.
 bench: build
 	@for program in build/bench/*_bench; do echo "== $$program"; $$program || exit 1; done
 	@echo "== bench/play_bench.sh"; bash bench/play_bench.sh build/brisk2d-game $(PLAY_BENCH_BASELINE)
+	@if [ -f build-windows/brisk2d.exe ]; then echo "== bench/wine_bench.sh"; \
+	  bash bench/wine_bench.sh build-windows/brisk2d.exe; fi
 
 # Each libFuzzer target for FUZZ_SECONDS (clang, in build-fuzz/); not part of `make test`. Fails on
 # any finding, whose input then joins the target's seeds (replayed by `make test`).
@@ -51,9 +54,20 @@ assets:
 setup:
 	bash scripts/setup.sh
 
+setup-windows:
+	bash scripts/setup.sh windows
+
 build: setup
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build -j $(JOBS)
+
+# build-windows/brisk2d.exe and brisk2d-effects.exe, cross-compiled; the libraries they link are
+# built from Debian's sources the first time (scripts/windows_deps.sh) and cached outside the tree.
+windows: setup-windows
+	@deps=$$(bash scripts/windows_deps.sh | tail -n 1) && \
+	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DBRISK_WINDOWS_DEPS="$$deps" \
+	      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build-windows -j $(JOBS)
 
 build-asan: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBRISK_SANITIZE=ON >/dev/null
@@ -74,4 +88,4 @@ dist: setup
 	cmake --build build --target dist
 
 clean:
-	rm -rf build build-asan build-fuzz build-tsan
+	rm -rf build build-asan build-fuzz build-tsan build-windows

@@ -5,7 +5,7 @@
 # themselves and hide overflows from AddressSanitizer.
 option(BRISK_HARDEN "Compile and link with dpkg-buildflags' hardening flags" ON)
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
-if(BRISK_HARDEN AND DPKG_BUILDFLAGS AND NOT BRISK_SANITIZE AND NOT BRISK_FUZZ)
+if(BRISK_HARDEN AND DPKG_BUILDFLAGS AND NOT BRISK_SANITIZE AND NOT BRISK_FUZZ AND NOT WIN32)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
                             ${DPKG_BUILDFLAGS} --get ${kind}

@@ -6,6 +6,7 @@
 #   scripts/setup.sh            build, run and test packages
 #   scripts/setup.sh assets     the asset generator's tools as well
 #   scripts/setup.sh fuzz       clang with libFuzzer and ThreadSanitizer as well
+#   scripts/setup.sh windows    the MinGW-w64 cross compilers and Wine as well (make windows, make test)
 set -eu
 
 packages=(
@@ -20,6 +21,10 @@ packages=(
 )
 if [ "${1:-}" = assets ]; then
   packages+=(librsvg2-bin python3 python3-numpy lame fonts-dejavu-core)
+fi
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+             libz-mingw-w64-dev wine wine64 patch xz-utils)
 fi
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: Zlib
 # The real program in a real X server, driven by real key presses.
 #   tests/end_to_end.sh path/to/brisk2d-game path/to/libpresent_counter.so [whole-game|one-throw]
+#   tests/end_to_end.sh path/to/brisk2d.exe wine [whole-game|one-throw]     the Windows build, under Wine
 # Starts Xvfb, runs the game in a scratch directory that sees the repo's data/, and checks the
 # window, captures of the title and score screens, Escape's exit code, and either a whole game
 # (its result screen and the 799500 it scores) or, where only the drawing differs (OpenGL),
@@ -9,7 +10,7 @@
 # longer. Cleans up the X server and the game whatever happens.
 set -u
 game=$(realpath "$1")
-counter=$(realpath "$2")
+counter=$2
 mode=${3:-whole-game}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/tests/e2e/lib.sh"
@@ -17,13 +18,19 @@ source "$repo/tests/e2e/lib.sh"
 # ---- start the X server and the game --------------------------------------------------------
 StartXServer
 ln -s "$repo/data" "$work/data"
-(cd "$work" && BRISK_PRESENT_COUNT="$presents" LD_PRELOAD="$counter" exec "$game" >"$work/game.log" 2>&1) &
-gamePid=$!
+if [ "$2" = wine ]; then
+    StartWindowsGame "$game"
+else
+    (cd "$work" && BRISK_PRESENT_COUNT="$presents" LD_PRELOAD="$counter" exec "$game" >"$work/game.log" 2>&1) &
+    gamePid=$!
+fi
 
 window=$(WaitForWindow)
 check "the window is titled \"$title\"" test -n "$window"
 check "the game draws its first picture" WaitForPicture
 window=$(WaitForWindow)
+# Wine takes keys only into a window that has the X focus; nothing else gives it one on a bare Xvfb.
+[ "$counter" = wine ] && [ -n "$window" ] && timeout 60 xdotool windowfocus --sync "$window"
 geometry=$(xwininfo -id "${window:-0}" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 check "the window covers 1920x1080 (it is $geometry)" test "$geometry" = 1920x1080
 

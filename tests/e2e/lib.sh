@@ -89,6 +89,15 @@ composite() {
     convert "${args[@]}" -alpha off "$out"
 }
 
+# Starts the Windows build of the game under Wine in $work (tests/windows/wine_run.sh: the Wine
+# prefix beside the program). It counts its own frames into BRISK_PRESENT_COUNT, which it reads
+# as a Windows path: Wine's drive Z: is the root.
+StartWindowsGame() {
+    local count="Z:${presents//\//\\}"
+    (cd "$work" && BRISK_PRESENT_COUNT="$count" exec "$repo/tests/windows/wine_run.sh" "$1" >"$work/game.log" 2>&1) &
+    gamePid=$!
+}
+
 # Starts an Xvfb of 1920x1080 (or the WxH given) on a free display number and exports DISPLAY.
 StartXServer() {
     exec 3>"$work/display"

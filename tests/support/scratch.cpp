@@ -4,12 +4,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 
+// A name no other directory has: create_directory says so when it did make it.
 std::string MakeScratchDirectory(const std::string& use) {
-    std::string pattern = "/tmp/brisk2d-" + use + "-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    std::error_code error;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100 && !error; ++attempt) {
+        std::filesystem::path candidate = temporary / ("brisk2d-" + use + "-" + std::to_string(seed()));
+        if (std::filesystem::create_directory(candidate, error)) return candidate.generic_string();
+    }
+    return "";
 }
 
 int CatchStderr(const std::string& file) {

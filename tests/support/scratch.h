@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// A new empty directory, /tmp/brisk2d-<use>-XXXXXX; empty when none could be made.
+// A new empty directory, brisk2d-<use>-<number> in the system's temporary directory; empty when
+// none could be made.
 std::string MakeScratchDirectory(const std::string& use);
 // Sends stderr (descriptor 2) into the file until ReleaseStderr; gives what to hand it back.
 int CatchStderr(const std::string& file);

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
+# Runs a Windows program under Wine in the Wine prefix beside it (its build's), made on first use (once per
+# `make test`, which removes it first) and shared by every case after it; a lock keeps parallel
+# cases from making it twice.
+#   tests/windows/wine_run.sh program.exe [arguments]
+set -eu
+prefix=${BRISK_WINE_PREFIX:-$(cd "$(dirname "$1")" && pwd)/wine-prefix}
+export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
+# No Mono or Gecko installer dialogs: the programs need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+mkdir -p "$(dirname "$prefix")"
+(
+    flock 9
+    if [ ! -f "$prefix/.made" ]; then
+        rm -rf "$prefix"
+        wineboot --init >/dev/null 2>&1
+        wineserver --wait
+        touch "$prefix/.made"
+    fi
+) 9>"$prefix.lock"
+wineserver -p30                         # kept between cases, gone half a minute after the last
+exec wine "$@"
