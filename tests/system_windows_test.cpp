@@ -78,23 +78,27 @@ TEST_F(WindowsFiles, WidePathReadInBinary) {
     EXPECT_FALSE(SameStamp(before, StampFile(Utf8(file))));
 }
 
-// An existing capture is replaced whole, and no temporary is left beside it.
-TEST_F(WindowsFiles, SaveReplacesAnExistingFile) {
+// An existing capture is replaced whole, and no temporary is left beside it; the editor's rename
+// replaces too, which rename() would refuse.
+TEST_F(WindowsFiles, SaveAndRenameReplaceAnExistingFile) {
     const fs::path target = scratch / "capture.bmp";
     std::ofstream(target, std::ios::binary) << "an older and longer capture";
     const std::vector<unsigned char> bytes = {'B', 'M', '\r', '\n', 0x1A, 0};
     std::string why;
     ASSERT_TRUE(SystemSaveFileAtomically(Utf8(target), bytes, Utf8(scratch / ".brisk2d-part-1-"), &why)) << why;
-    std::ifstream saved(target, std::ios::binary);
-    std::string back((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(back, std::string(bytes.begin(), bytes.end()));
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(scratch)) entries += entry.is_regular_file();
     EXPECT_EQ(entries, 1);
+    const fs::path moved = scratch / "moved.bmp";
+    std::ofstream(moved, std::ios::binary) << "to be replaced";
+    EXPECT_TRUE(PlatformReplaceFile(Utf8(target).c_str(), Utf8(moved).c_str()));
+    std::ifstream saved(moved, std::ios::binary);
+    std::string back((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(back, std::string(bytes.begin(), bytes.end()));
+    EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(SystemSaveFileAtomically(Utf8(scratch / "none" / "capture.bmp"), bytes,
                                           Utf8(scratch / "none" / ".brisk2d-part-1-"), &why));
     EXPECT_EQ(why, "No such file or directory");
-    EXPECT_TRUE(PlatformReplaceFile(Utf8(target).c_str(), Utf8(scratch / "moved.bmp").c_str()));
 }
 
 // A temporary's writer is gone once it has ended, even while a handle to it keeps its id taken;

@@ -4,8 +4,8 @@
 // glyphs from the fontconfig match, the cache of rendered strings, and the font opened ahead.
 #include <gtest/gtest.h>
 #include <SDL_image.h>
-#include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "framework/framework.h"
@@ -14,6 +14,7 @@
 #include "platform/probes.h"
 #include "platform/system.h"
 #include "tests/support/read_back.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -148,8 +149,8 @@ TEST_F(DrawnText, ColourAndOpacity) {
 }
 
 TEST_F(DrawnText, RestingStateBetweenSpritesAndText) {
-    std::string dir = "/tmp/brisk2d-text-" + std::to_string(getpid());
-    ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+    std::string dir = MakeScratchDirectory("text");
+    ASSERT_FALSE(dir.empty());
     SDL_Surface* solid = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(solid, nullptr, 0xFFC86432);
     ASSERT_EQ(IMG_SavePNG(solid, (dir + "/solid.png").c_str()), 0);
@@ -162,7 +163,8 @@ TEST_F(DrawnText, RestingStateBetweenSpritesAndText) {
     DrawText(32, "x", {500, 500}, 0x40FFFFFF);
     DrawTexture(dir + "/solid.png", {900, 900});
     EXPECT_EQ(ReadRect(908, 908, 1, 1)[0], 0xFFC86432);
-    ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
 }
 
 TEST_F(DrawnText, JapaneseCaptionIsRealGlyphs) {
