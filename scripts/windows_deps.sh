@@ -109,17 +109,26 @@ export PKG_CONFIG_PATH=
 export CC=$host-gcc-posix CXX=$host-g++-posix
 configureFlags=(--host=$host --prefix="$prefix" --enable-shared --disable-static
                 CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib")
+# Each step's output goes to a log in its source folder; a failed step shows the end of its log.
+logged() {
+  local log=$1; shift
+  "$@" >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "windows_deps: failed: $* (log: $log)" >&2; exit 1; }
+}
 cmakeBuild() {
   local dir=$1; shift
-  cmake -S "$dir" -B "$dir/build-windows" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DBRISK_WINDOWS_DEPS="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-        -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON "$@" >"$dir/configure.log"
-  cmake --build "$dir/build-windows" -j "$jobs" >"$dir/build.log"
-  cmake --install "$dir/build-windows" >"$dir/install.log"
+  logged "$dir/configure.log" cmake -S "$dir" -B "$dir/build-windows" -G "Unix Makefiles" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBRISK_WINDOWS_DEPS="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON "$@"
+  logged "$dir/build.log" cmake --build "$dir/build-windows" -j "$jobs"
+  logged "$dir/install.log" cmake --install "$dir/build-windows"
 }
 autoBuild() {
   local dir=$1; shift
-  (cd "$dir" && ./configure "${configureFlags[@]}" "$@" >configure.log && make -j "$jobs" >build.log && make install >install.log)
+  cd "$dir"
+  logged configure.log ./configure "${configureFlags[@]}" "$@"
+  logged build.log make -j "$jobs"
+  logged install.log make install
+  cd - >/dev/null
 }
 
 for pair in "${sources[@]}"; do
@@ -137,7 +146,7 @@ cp /usr/$host/lib/libz.a "$prefix/lib/"
 step "building libpng"
 autoBuild "$work/libpng1.6/src" --without-binconfigs
 step "building mpg123"
-autoBuild "$work/mpg123/src" --disable-components --enable-libmpg123 --disable-modules
+autoBuild "$work/mpg123/src" --with-audio=dummy --with-default-audio=dummy --disable-modules
 step "building FreeType"
 autoBuild "$work/freetype/src" --with-zlib=no --with-png=no --with-harfbuzz=no --with-bzip2=no --with-brotli=no
 step "building SDL2"
@@ -149,7 +158,7 @@ cmakeBuild "$work/libsdl2-image/src" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLE
 step "building SDL2_mixer"
 cmakeBuild "$work/libsdl2-mixer/src" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \
   -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
-  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_DEPS_SHARED=OFF
+  -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=OFF -DSDL2MIXER_MP3_MPG123=ON -DSDL2MIXER_DEPS_SHARED=OFF
 step "building SDL2_ttf"
 cmakeBuild "$work/libsdl2-ttf/src" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
 step "building GoogleTest"

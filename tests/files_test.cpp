@@ -59,7 +59,7 @@ TEST(FindDataDirectory, InstalledAloneElseWorkingDirectoryThenBuildTree) {
     }
     // A plain file named data is not a data directory.
     fs::create_directories(buildTree);
-    std::fclose(std::fopen((root / "work" / "data").c_str(), "w"));
+    std::fclose(std::fopen((root / "work" / "data").string().c_str(), "w"));
     fs::current_path(root / "work");
     EXPECT_EQ(PlatformFindDataDirectory((root / "prefix" / "build" / "brisk2d").string(), installedData),
               buildTree.string());

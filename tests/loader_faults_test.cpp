@@ -170,8 +170,8 @@ TEST_F(LoaderFiles, DecodesGiveUpWhileTheGameEnds) {
     ASSERT_NE(big, nullptr);
     for (int y = 0; y < big->h; ++y)
         for (int x = 0; x < big->pitch; ++x) static_cast<Uint8*>(big->pixels)[y * big->pitch + x] = static_cast<Uint8>(x ^ y);
-    ASSERT_EQ(IMG_SavePNG(big, (scratch / "big.png").c_str()), 0) << IMG_GetError();
-    ASSERT_EQ(IMG_SaveJPG(big, (scratch / "big.jpg").c_str(), 90), 0) << IMG_GetError();
+    ASSERT_EQ(IMG_SavePNG(big, (scratch / "big.png").string().c_str()), 0) << IMG_GetError();
+    ASSERT_EQ(IMG_SaveJPG(big, (scratch / "big.jpg").string().c_str(), 90), 0) << IMG_GetError();
     SDL_FreeSurface(big);
     fs::copy_file(seeds / "sound_decode_fuzz_seeds/tone.mp3", scratch / "tone.mp3");
     fs::copy_file(seeds / "sound_decode_fuzz_seeds/pcm16_mono.wav", scratch / "tone.wav");
@@ -201,7 +201,7 @@ TEST_F(LoaderFiles, DecodesGiveUpWhileTheGameEnds) {
 
 // The effect runtime's file calls and the decoders refuse what is not a regular file, at once.
 TEST_F(LoaderFiles, OnlyRegularFilesAreOpenedAndNothingBlocks) {
-    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((scratch / "fifo").string().c_str(), 0600), 0);
     fs::create_directory(scratch / "directory");
     std::ofstream(scratch / "regular") << "twelve bytes";
     struct Case { const char* name; bool regular; } cases[] = {{"fifo", false}, {"directory", false}, {"regular", true}};

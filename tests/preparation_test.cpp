@@ -5,6 +5,7 @@
 // prepared sounds play; a texture bigger than a step of the wait is filled in bands. The WAVs are
 // many so that workers read some while the start sets SDL up.
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <SDL_image.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -71,19 +72,20 @@ protected:
     size_t namedCount = 0;
 
     void SetUp() override {
-        ASSERT_EQ(std::system(("mkdir -p " + dir + "/data " + dir + "/elsewhere").c_str()), 0);
+        std::filesystem::create_directories(dir + "/data");
+        std::filesystem::create_directories(dir + "/elsewhere");
         WriteSprite(dir + "/data/sprite.png");
         WriteSprite(dir + "/elsewhere/sprite.png");
         WriteWide(dir + "/data/wide.png");
         WriteWide(dir + "/elsewhere/wide.png");
-        ASSERT_EQ(std::system(("cp " + home + "/tests/fixtures/tone.mp3 " + dir + "/elsewhere/tone.mp3").c_str()), 0);
+        std::filesystem::copy_file(home + "/tests/fixtures/tone.mp3", dir + "/elsewhere/tone.mp3");
         for (int k = 0; k < 12; ++k) WriteSprite(dir + "/data/more" + std::to_string(k) + ".png");
         std::ofstream(dir + "/data/broken.png") << "\x89PNG\r\n\x1a\n not really";
         std::ofstream(dir + "/data/broken.mp3") << "not a sound at all";
-        ASSERT_EQ(std::system(("cp " + home + "/tests/fixtures/tone.mp3 " + dir + "/data/tone.mp3").c_str()), 0);
+        std::filesystem::copy_file(home + "/tests/fixtures/tone.mp3", dir + "/data/tone.mp3");
         for (int k = 0; k < wavCount; ++k)
-            ASSERT_EQ(std::system(("cp " + home + "/tests/fuzz/sound_decode_fuzz_seeds/pcm16_mono.wav " + dir + "/data/tone" +
-                                   std::to_string(k) + ".wav").c_str()), 0);
+            std::filesystem::copy_file(home + "/tests/fuzz/sound_decode_fuzz_seeds/pcm16_mono.wav",
+                                       dir + "/data/tone" + std::to_string(k) + ".wav");
         ASSERT_EQ(chdir(dir.c_str()), 0);
         std::vector<std::string> named = {"data/sprite.png", "data/broken.png", "data/broken.mp3", "data/tone.mp3",
                                           "data/wide.png"};
@@ -102,7 +104,7 @@ protected:
         PlatformReleaseAllSounds();
         PlatformEnd();
         ASSERT_EQ(chdir(home.c_str()), 0);
-        ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+        std::filesystem::remove_all(dir);
     }
 };
 

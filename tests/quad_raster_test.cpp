@@ -13,6 +13,7 @@
 // of 16 levels. A quad off by a pixel, a blend or tint done another way, or quads drawn out of order
 // differ by far more.
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <SDL_image.h>
 #include <unistd.h>
 #include <algorithm>
@@ -96,7 +97,7 @@ protected:
         if (software) {
             ASSERT_NE(SoftwareBackBufferSurface(), nullptr) << "the software renderer draws into the window's own pixels";
         }
-        ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+        std::filesystem::create_directories(dir);
         WritePng(dir + "/fading.png", textureSide, textureSide, FadingGradient);
         WritePng(dir + "/opaque.png", textureSide, textureSide, OpaqueGradient);
         fading = PlatformLoadImage((dir + "/fading.png").c_str(), 0);
@@ -109,7 +110,7 @@ protected:
         SetWideQuadSpans(true);
         PlatformReleaseAllImages();
         PlatformEnd();
-        ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+        std::filesystem::remove_all(dir);
     }
 
 };

@@ -3,6 +3,7 @@
 // loading once, looping, the three buffers taken in turn, stop, failed loads and their retries,
 // byte-exact keys, and the silent fallback when no audio device opens.
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <unistd.h>
 #include <cstdlib>
 #include <functional>
@@ -28,7 +29,7 @@ bool WaitFor(const std::function<bool()>& condition) {
 }
 
 void CopyFile(const std::string& from, const std::string& to) {
-    ASSERT_EQ(std::system(("cp '" + from + "' '" + to + "'").c_str()), 0);
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
 }
 
 class Sounds : public ::testing::Test {

@@ -3,6 +3,7 @@
 // region geometry, colour and opacity, cut and empty regions, failed loads and their retries,
 // byte-exact keys, the transparent colour and the edges of filtered sprites.
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <SDL_image.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -73,7 +74,7 @@ protected:
         PlatformSetWindowSize(640, 360);
         ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
         ClearTextureCache();
-        ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+        std::filesystem::create_directories(dir);
         WritePng(dir + "/quad256.png", 256, 256, [](int x, int y) { return Quadrants(x, y, 256, 256); });
         WritePng(dir + "/quad512x720.png", 512, 720, [](int x, int y) { return Quadrants(x, y, 512, 720); });
         WritePng(dir + "/small.png", 40, 30, [](int, int) { return red; });
@@ -84,7 +85,7 @@ protected:
     void TearDown() override {
         PlatformReleaseAllImages();
         PlatformEnd();
-        ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
+        std::filesystem::remove_all(dir);
     }
     void ClearScreen(int r, int g, int b) {
         PlatformSetBackgroundColour(r, g, b, 0);

@@ -74,12 +74,14 @@ void ShowWaitingPicture() {
     if (drawsIntoOwnPicture) {
         SDL_UpdateWindowSurface(platformWindow);
         SDL_RenderPresent(platformRenderer);  // ends the renderer's frame as elsewhere; it shows nothing itself
+        SystemPictureShown();
         return;
     }
     SDL_Texture* target = SDL_GetRenderTarget(platformRenderer);
     if (target != nullptr) SDL_SetRenderTarget(platformRenderer, nullptr);
     SDL_RenderPresent(platformRenderer);
     if (target != nullptr) SDL_SetRenderTarget(platformRenderer, target);
+    SystemPictureShown();
 }
 
 void PlatformSetDrawTargetBackBuffer() {

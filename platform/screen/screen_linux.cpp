@@ -20,6 +20,9 @@
 #include "platform/internal.h"
 #include "platform/system.h"
 
+// Tests count the pictures of the Linux build from outside (a preloaded SDL_RenderPresent).
+void SystemPictureShown() {}
+
 // True on an X server where no window manager runs: none has announced itself on the root
 // window. Nobody acts on a full-screen request there, and SDL waits 100 ms for an answer.
 bool SystemWithoutWindowManager() {

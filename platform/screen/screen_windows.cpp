@@ -13,6 +13,41 @@
 #include "platform/system.h"
 #include "platform/system_windows.h"
 
+// Set by a test that watches the program from outside, which Windows gives no preloading for:
+// BRISK_PRESENT_COUNT names a file rewritten with the pictures shown so far, BRISK_PRESENT_TIMES
+// one that gets each picture's time (ms, the performance counter) on a line of its own.
+static HANDLE presentCountFile = nullptr;        // null until the first picture; then a handle or INVALID_HANDLE_VALUE
+static HANDLE presentTimesFile = INVALID_HANDLE_VALUE;
+static long picturesShown = 0;
+
+// A file a test named in the environment, opened for writing; INVALID_HANDLE_VALUE when none.
+static HANDLE OpenProbeFile(const wchar_t* variable, DWORD disposition) {
+    wchar_t path[MAX_PATH];
+    DWORD length = GetEnvironmentVariableW(variable, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return INVALID_HANDLE_VALUE;
+    return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void SystemPictureShown() {
+    if (presentCountFile == nullptr) {
+        presentCountFile = OpenProbeFile(L"BRISK_PRESENT_COUNT", CREATE_ALWAYS);
+        presentTimesFile = OpenProbeFile(L"BRISK_PRESENT_TIMES", CREATE_ALWAYS);
+    }
+    ++picturesShown;
+    DWORD written = 0;
+    if (presentTimesFile != INVALID_HANDLE_VALUE) {
+        LARGE_INTEGER now, frequency;
+        QueryPerformanceCounter(&now);
+        QueryPerformanceFrequency(&frequency);
+        std::string line = std::to_string(static_cast<double>(now.QuadPart) * 1000.0 / frequency.QuadPart) + "\n";
+        WriteFile(presentTimesFile, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    }
+    if (presentCountFile == INVALID_HANDLE_VALUE) return;
+    std::string count = std::to_string(picturesShown) + "\n";
+    SetFilePointer(presentCountFile, 0, nullptr, FILE_BEGIN);
+    WriteFile(presentCountFile, count.data(), static_cast<DWORD>(count.size()), &written, nullptr);
+}
+
 // Windows' window manager always answers a full-screen request.
 bool SystemWithoutWindowManager() { return false; }
 

@@ -7,8 +7,9 @@
 set -eu
 prefix=${BRISK_WINE_PREFIX:-$(cd "$(dirname "$1")" && pwd)/wine-prefix}
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
-# No Mono or Gecko installer dialogs: the programs need neither.
-export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# No Mono or Gecko installer dialogs: the programs need neither. No ALSA either: its complaints
+# about a machine without a sound card would fill stderr, and the programs play silently then.
+export WINEDLLOVERRIDES="mscoree,mshtml,winealsa.drv=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 mkdir -p "$(dirname "$prefix")"
 (
     flock 9
@@ -19,5 +20,4 @@ mkdir -p "$(dirname "$prefix")"
         touch "$prefix/.made"
     fi
 ) 9>"$prefix.lock"
-wineserver -p30                         # kept between cases, gone half a minute after the last
 exec wine "$@"
