@@ -35,6 +35,8 @@ void ScalePictureInto(SDL_Surface* picture, SDL_Surface* output, bool linear); /
 // screen/x11.cpp: what SDL cannot tell or do on an X server.
 bool X11WithoutWindowManager();         // no window manager has announced itself
 void PaintWindowBlackOnServer();        // the server fills the window black; nobody waits for it
+void CatchLostDisplay();                // a lost X server ends the program with one line, exit code 1
+void EndIfWaylandLost();                // at a quit: the same when the Wayland compositor is gone
 SDL_Surface* SoftwareBackBufferSurface(); // screen/present.cpp: the back buffer's pixels when the CPU may draw into them, else null
 
 // Hooks between the platform's own files, called by PlatformStart / PlatformEnd.
