@@ -152,3 +152,6 @@ int PlatformOpenFile(const char* path, int async);         // file handle, 0 whe
 int64_t PlatformFileSize(const char* path);                // -1 when it cannot be opened
 int64_t PlatformReadFile(int file, void* buffer, int64_t size);
 int PlatformCloseFile(int file);
+// The whole of a regular file, opened without blocking, refused unread past mostBytes; false
+// with why (a FIFO, a directory, too large, the system's reason) otherwise. For tools.
+bool PlatformReadWholeFile(const char* path, int64_t mostBytes, std::string* bytes, std::string* why);

@@ -4,6 +4,7 @@
 // lives, and the effect runtime's file calls.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -109,4 +110,12 @@ int PlatformCloseFile(int file) {
     std::fclose(found->second);
     openFiles.erase(found);
     return 0;
+}
+
+// As the game reads its files, for a tool's own document.
+bool PlatformReadWholeFile(const char* path, int64_t mostBytes, std::string* bytes, std::string* why) {
+    std::vector<Uint8> read;
+    if (!ReadRegularFile(PlatformResolvePath(path), static_cast<size_t>(std::max<int64_t>(mostBytes, 0)), &read, why)) return false;
+    bytes->assign(read.begin(), read.end());
+    return true;
 }
