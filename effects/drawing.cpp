@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "effects/cost.h"
 #include "effects/curves.h"
 #include "platform/platform.h"
 
@@ -68,6 +69,10 @@ void AddQuad(const Particle& particle, const EmitterDefinition& emitter, const E
     }
     float halfWidth = width / 2;
     float halfHeight = look.image != -1 ? halfWidth * look.cellHeight / look.cellWidth : halfWidth;
+    // Clipped to the back buffer, a quad costs at most its area there.
+    double pixels = std::min(4.0 * halfWidth * toBufferX * halfHeight * toBufferY, double{backBufferWidth * backBufferHeight});
+    if (pixels > framePixelsLeft) return;
+    framePixelsLeft -= pixels;
     float degrees = particle.angle;
     if (emitter.align) degrees += std::atan2(particle.velocityY, particle.velocityX) / radiansPerDegree;
     float cosine = std::cos(degrees * radiansPerDegree), sine = std::sin(degrees * radiansPerDegree);
@@ -83,6 +88,8 @@ void AddQuad(const Particle& particle, const EmitterDefinition& emitter, const E
 }
 
 }  // namespace
+
+double framePixelsLeft = effectsMostFramePixels;
 
 void DrawInstance(const LoadedEffect& effect, const EffectInstance& instance, const InstanceLook& look,
                   int screenWidth, int screenHeight) {

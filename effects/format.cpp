@@ -20,10 +20,12 @@ struct FormatFault {
 
 [[noreturn]] void Fail(const std::string& what) { throw FormatFault{what}; }
 
-// A number as a fault line shows it.
+// A number as a fault line shows it: a whole one whole (a seed's 4294967295 too), others short.
 std::string Shown(double value) {
+    constexpr double mostShownWhole = 1e15;
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
+    bool whole = value == std::floor(value) && std::fabs(value) < mostShownWhole;
+    std::snprintf(text, sizeof text, whole ? "%.0f" : "%g", value);
     return text;
 }
 
@@ -33,9 +35,18 @@ const char* TypeName(const json& value) {
          : value.is_array() ? "a list" : value.is_object() ? "an object" : "null";
 }
 
+// A key of the file as a fault line quotes it: a long one cut short, never inside a UTF-8 character.
+std::string Quoted(const std::string& key) {
+    constexpr size_t mostQuoted = 64;
+    if (key.size() <= mostQuoted) return key;
+    size_t cut = mostQuoted;
+    while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;
+    return key.substr(0, cut) + "... (" + std::to_string(key.size()) + " bytes)";
+}
+
 // The fault of an unknown key, with the nearest known one when there is one.
 std::string UnknownKey(const std::string& key, const std::string& nearest) {
-    return "unknown key '" + key + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)");
+    return "unknown key '" + Quoted(key) + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)");
 }
 
 // Fails on the first key the table does not know at that place.
@@ -136,7 +147,7 @@ std::vector<Key> Curve(const json& value, const std::string& name, ReadValue rea
         }
         for (const auto& [field, unused] : item.items())
             if (field != "at" && field != "value" && field != "ease")
-                Fail(named + ": unknown key '" + field + "' (a key has \"at\", \"value\" and \"ease\")");
+                Fail(named + ": unknown key '" + Quoted(field) + "' (a key has \"at\", \"value\" and \"ease\")");
         if (!item.contains("at") || !item.contains("value")) Fail(named + " should have both \"at\" and \"value\"");
         Key key{Number(item["at"], named + "'at'", 0, 1), readValue(item["value"], named + "'value'"), EffectEase::Linear};
         if (item.contains("ease")) {

@@ -8,6 +8,7 @@
 // is decoded, so a damaged or hostile file costs at most the limits in loader.h.
 #include "effects/loader.h"
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include "platform/platform.h"
 
@@ -84,6 +85,24 @@ std::string DirectoryOf(const std::string& path) {
     return separator == std::string::npos ? "" : path.substr(0, separator + 1);
 }
 
+// Whether path, once "data/" is placed, lies inside folder (both taken from the working directory).
+bool Inside(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::path full = fs::absolute(PlatformResolvePath(path.c_str()), ignored).lexically_normal();
+    fs::path within = fs::absolute(PlatformResolvePath(folder.c_str()), ignored).lexically_normal();
+    fs::path rest = full.lexically_relative(within);
+    return !rest.empty() && *rest.begin() != "..";
+}
+
+// An image is read from the effect's own folder or the data folder, never elsewhere: a file
+// handed around cannot make the program read what it names outside them.
+bool ImageAllowed(const std::string& effectPath, const std::string& image) {
+    bool absolute = image[0] == '/' || image[0] == '\\' || image.find(':') != std::string::npos;
+    std::string folder = DirectoryOf(effectPath).empty() ? "." : DirectoryOf(effectPath);
+    return !absolute && (Inside(folder + "/" + image, folder) || Inside(folder + "/" + image, "data"));
+}
+
 }  // namespace
 
 std::shared_ptr<const LoadedEffect> LoadEffectFile(const std::string& path, EffectOpenCallback openFile,
@@ -115,6 +134,10 @@ std::shared_ptr<const LoadedEffect> LoadEffectImages(const std::string& path, co
         if (!emitter.image.empty()) {
             std::string imagePath = DirectoryOf(path) + emitter.image;
             auto known = images.find(imagePath);
+            if (!ImageAllowed(path, emitter.image)) {
+                *fault = "image " + emitter.image + " is outside the effect's folder and the data folder";
+                return nullptr;
+            }
             if (known != images.end()) look = known->second;
             else {
                 std::string imageFault;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include "effects/cost.h"
 #include "effects/drawing.h"
 #include "effects/effects.h"
 #include "effects/loader.h"
@@ -90,9 +91,39 @@ void EffectSet2DScreen(int width, int height) {
     runtime.screenHeight = height;
 }
 
-// Keeps a loaded effect; its handle, or -1 with one line on stderr naming the file and the fault.
-static int Keep(const char* path, const std::shared_ptr<const LoadedEffect>& effect, const std::string& fault) {
-    if (effect == nullptr) {
+EffectCost effectLoadCost = {0.0, 0.0, 0.0};
+
+// Whole numbers, shown whole however large.
+static std::string Whole(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+// The effect's cost within the limits, or its fault line.
+static bool Affordable(const LoadedEffect& effect, std::string* fault) {
+    std::vector<double> heightPerWidth;
+    for (const EmitterLook& look : effect.looks)
+        heightPerWidth.push_back(look.image == -1 ? 1.0 : static_cast<double>(look.cellHeight) / look.cellWidth);
+    effectLoadCost = FrameCost(effect.definition, heightPerWidth, runtime.capacity);
+    if (effectLoadCost.pixels > effectMostFramePixels) {
+        *fault = "up to " + Whole(effectLoadCost.particles) + " particles at once covering " + Whole(effectLoadCost.pixels) +
+                 " pixels a frame, more than the " + Whole(effectMostFramePixels) + " a frame can afford";
+        return false;
+    }
+    if (effectLoadCost.warmupWork > effectMostWarmupWork) {
+        *fault = "its warm-up moves particles " + Whole(effectLoadCost.warmupWork) + " times in one frame, more than the " +
+                 Whole(effectMostWarmupWork) + " a frame can afford";
+        return false;
+    }
+    return true;
+}
+
+// Keeps a loaded effect that a frame can afford; its handle, or -1 with one line on stderr naming
+// the file and the fault.
+static int Keep(const char* path, const std::shared_ptr<const LoadedEffect>& effect, const std::string& loadFault) {
+    std::string fault = loadFault;
+    if (effect == nullptr || !Affordable(*effect, &fault)) {
         PlatformReport("effect %s: %s", path, fault.c_str());
         return -1;
     }
@@ -126,6 +157,7 @@ int EffectRelease(int effect) { return effects.erase(effect) != 0 ? 0 : -1; }
 int EffectRuntimeUpdate() {
     if (!runtime.running) return -1;
     runtime.clockSeconds += frameSeconds;
+    framePixelsLeft = effectsMostFramePixels;
     for (auto entry = instances.begin(); entry != instances.end();) {
         EffectInstance& simulation = entry->second.simulation;
         if (!entry->second.paused) AdvanceInstance(&simulation, frameSeconds * entry->second.timeScale);

@@ -154,3 +154,6 @@ int64_t PlatformFileSize(const char* path);                // -1 when it cannot 
 int64_t PlatformReadFile(int file, void* buffer, int64_t size);
 int PlatformCloseFile(int file);
 bool PlatformReplaceFile(const char* from, const char* to); // OS paths: renames from over to, an existing to replaced at once
+// The whole of a regular file, opened without blocking, refused unread past mostBytes; false
+// with why (a FIFO, a directory, too large, the system's reason) otherwise. For tools.
+bool PlatformReadWholeFile(const char* path, int64_t mostBytes, std::string* bytes, std::string* why);

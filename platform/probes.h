@@ -9,6 +9,8 @@
 extern bool quadRasterEnabled;          // images/quads.cpp: false sends quad batches to SDL's rasteriser
 extern bool platformCountsMixedBytes;   // sound/mixer.cpp: each play counts what is mixed of it
 extern bool platformPinsLibraries;      // screen/window.cpp: loaded libraries stay past the end (on under ASan)
+extern long long imagePixelCap;         // images/stated_size.cpp: most pixels an image may have; a fuzz target
+                                        // lowers it so its time goes to the decoders, not to filling legal giants
 
 // Counters.
 int PlatformCpuQuadBatches();           // quad batches our rasteriser drew so far

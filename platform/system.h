@@ -37,6 +37,9 @@ void SystemLowerThreadPriority();                             // this thread bel
 // ---- the screen (screen/screen_*.cpp) -----------------------------------------------------
 bool SystemWithoutWindowManager();                            // no window manager would act on a full-screen request
 void SystemPictureShown();                                    // after each picture handed to the display (tests count them)
+void SystemIgnoreClosedPipes();                               // writing to a closed pipe fails the write, not the program
+void CatchLostDisplay();                                      // a lost display server ends the program with one line, exit code 1
+void EndIfWaylandLost();                                      // at a quit: the same when the Wayland compositor is gone
 void SystemPaintWindowBlack();                                // the display paints the window black without waiting
 bool SystemGpuDrawsOnCpu();                                   // the accelerated renderers would rasterise on the CPU
 std::string SystemPreferredRenderer();                        // SDL's renderer to try first on a real GPU; "" for SDL's order

@@ -2,8 +2,11 @@
 // editor_document_test.cpp - the effect editor's document without its window: emitters moved,
 // copied and removed keep their pointers to each other (onBirth, onDeath) on the same emitters;
 // undo and redo; saving through the writer; the file followed on disk, where the editor's own
-// save must not come back as a change and a broken file must not replace the document.
+// save must not come back as a change and a broken file must not replace the document. The file
+// is read as the game reads its files and saved without losing anything of the author's.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -163,6 +166,82 @@ TEST_F(EditorDocument, UndoTakesBackAnEditUnderWayAndANewEditDropsTheRedo) {
     ASSERT_TRUE(UndoEdit());
     EXPECT_FALSE(UndoEdit());
     EXPECT_EQ(editedEffect, json::parse(DocumentText(ThreeEmitters())));
+}
+
+// What is put where the document should be: read as the game would (never a blocking open,
+// never past the effect file's size limit), refused with the reason.
+TEST_F(EditorDocument, OpensOnlyRegularFilesWithinTheLimitAndSaysWhy) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& at);
+        const char* reason;
+    } cases[] = {
+        {"a FIFO with no writer", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "not a regular file"},
+        {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, "not a regular file"},
+        {"a directory", [](const fs::path& at) { fs::create_directory(at); }, "a directory"},
+        {"missing", [](const fs::path&) {}, "No such file"},
+        {"over 1 MiB", [](const fs::path& at) { std::ofstream(at) << "{\"duration\": 1" << std::string(1 << 20, ' ') << "}"; },
+         "larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        fs::path at = directory / "other.json";
+        fs::remove_all(at);
+        c.make(at);
+        std::string fault;
+        EXPECT_FALSE(OpenDocument(at.string(), &fault)) << c.what;
+        EXPECT_NE(fault.find(c.reason), std::string::npos) << c.what << ": " << fault;
+    }
+}
+
+// The save replaces the file a link names, as its owner left it, and says why when it cannot.
+TEST_F(EditorDocument, SaveKeepsModeOwnerAndLinkAndNamesWhyItFailed) {
+    namespace fs = std::filesystem;
+    struct stat before;
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    fs::path link = directory / "link.json";
+    fs::create_symlink(file.filename(), link);
+    std::string fault;
+    ASSERT_TRUE(OpenDocument(link.string(), &fault)) << fault;
+    std::ofstream(file.string() + ".saving") << "left by an editor killed while saving";
+    editedEffect["duration"] = 2;
+    ASSERT_TRUE(SaveDocument()) << documentFault;
+    struct stat after;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+    EXPECT_NE(ReadAll(file).find("\"duration\": 2"), std::string::npos) << "the file it names has the edit";
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_FALSE(fs::exists(file.string() + ".saving")) << "a stale .saving is cleared";
+
+    fs::create_directory(file.string() + ".saving");   // in the way, and not ours to remove
+    fs::create_directory(file.string() + ".saving/inside");
+    editedEffect["duration"] = 3;
+    EXPECT_FALSE(SaveDocument());
+    EXPECT_NE(documentFault.find(": "), std::string::npos) << documentFault;
+    EXPECT_NE(documentFault.find("Is a directory"), std::string::npos) << documentFault;
+    EXPECT_NE(ReadAll(file).find("\"duration\": 2"), std::string::npos) << "the file is left as it was";
+}
+
+// Edits kept when a signal ended the editor come back as an edit at the next open, until saved.
+TEST_F(EditorDocument, RecoveryCopyIsOfferedAtTheNextOpenAndGoesWithTheSave) {
+    std::string recovery;
+    editedEffect["duration"] = 7;
+    ASSERT_TRUE(KeepRecoveryCopy(&recovery));
+    EXPECT_EQ(recovery, std::filesystem::canonical(file).string() + ".unsaved");
+    std::string fault;
+    ASSERT_TRUE(OpenDocument(file.string(), &fault)) << fault;
+    EXPECT_EQ(editedEffect["duration"], 1) << "the file as it is on disk first";
+    ASSERT_FALSE(recoveredText.empty()) << "the copy is on offer";
+    ASSERT_TRUE(RestoreRecoveryCopy());
+    EXPECT_EQ(editedEffect["duration"], 7);
+    EXPECT_TRUE(IsDocumentModified());
+    ASSERT_TRUE(SaveDocument()) << documentFault;
+    EXPECT_FALSE(std::filesystem::exists(recovery));
+    ASSERT_TRUE(OpenDocument(file.string(), &fault)) << fault;
+    EXPECT_TRUE(recoveredText.empty());
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 # The effect editor as a person uses it, in a real X server: its exit codes for files that load
 # and files that do not, a save through its own save path (Ctrl+S) that loads back and saves
 # again to the same bytes, an emitter added with the mouse and taken back with Ctrl+Z, and a
-# change made to the file on disk taken in while it runs; P and . pausing and stepping the stage.
+# change made to the file on disk taken in while it runs; P and . pausing and stepping the stage;
+# files put where the document should be (a FIFO, a link to /dev/zero, an effect no frame can
+# draw); the window's close (Alt+F4 under openbox) asking first; SIGTERM keeping the edits beside
+# the file, offered at the next open.
 # Every wait is for a state: the window's title (which says whether there are unsaved changes), a
 # file's new contents, the stage's picture holding still or moving, the process's end.
 #   tests/editor_test.sh path/to/brisk2d-effects path/to/libpresent_counter.so
@@ -12,6 +15,8 @@ editor=$(realpath "$1")
 counter=$(realpath "$2")
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/tests/e2e/lib.sh"
+wmPid=""
+trap '[ -n "$wmPid" ] && kill "$wmPid" 2>/dev/null; cleanup' EXIT
 export SDL_AUDIODRIVER=dummy                # one line on stderr means the file's, not the sound's
 
 # A scratch directory with its own data/effects (the editor writes there), entered.
@@ -52,15 +57,25 @@ pressWithControl() { xdotool keydown ctrl keydown "$1"; WaitFrames 3; xdotool ke
 StartXServer
 
 # ---- files that do not load: exit code 1 and exactly one line on stderr naming the file ------
-# A fault of the text is found before any window opens; a missing image only by the runtime.
+# A fault of the text is found before any window opens; a missing image or a cost no frame can
+# afford only by the runtime. A FIFO must not hang the editor in open(), nor /dev/zero fill it.
+costly='{"duration": 600, "emitters": [{"lifetime": 60, "burst": 8000, "startSize": 4096, "shape": "ellipse", "shapeWidth": 10000, "shapeHeight": 10000}]}'
 faults=(
     'misspelt key|{"duration": 1, "emitters": [{"lifetime": 1, "color": "#ff0000"}]}|did you mean'
     'not JSON|{"duration": 1, "emitters": [|not valid JSON'
     'missing image|{"duration": 1, "emitters": [{"lifetime": 1, "image": "nowhere.png"}]}|nowhere.png'
+    "more than a frame can draw|$costly|a frame can afford"
+    'a FIFO|fifo|not a regular file'
+    'a link to /dev/zero|zero|not a regular file'
 )
 for fault in "${faults[@]}"; do
     IFS='|' read -r what text expected <<<"$fault"
-    printf '%s' "$text" >data/effects/bad.json
+    rm -f data/effects/bad.json
+    case "$text" in
+        fifo) mkfifo data/effects/bad.json ;;
+        zero) ln -s /dev/zero data/effects/bad.json ;;
+        *) printf '%s' "$text" >data/effects/bad.json ;;
+    esac
     StartEditor data/effects/bad.json
     WaitForEnd
     lines=$(wc -l <"$work/editor.err")
@@ -69,6 +84,7 @@ for fault in "${faults[@]}"; do
     check "$what: the line names the file and says '$expected'" \
         grep -q "data/effects/bad.json.*$expected" "$work/editor.err"
 done
+rm -f data/effects/bad.json
 StartEditor
 WaitForEnd
 check "no file named: exit code 2 (got $status)" test "$status" = 2
@@ -126,7 +142,7 @@ press Escape
 WaitForEnd
 check "Escape ends the editor with exit code 0 (got $status)" test "$status" = 0
 check "... leaving no file of its own beside the effect" \
-    test "$(ls -A data/effects | grep -v -x -e bad.json -e smash.json)" = "$(ls -A "$repo/data/effects" | grep -v -x smash.json)"
+    test "$(ls -A data/effects | grep -v -x -e smash.json)" = "$(ls -A "$repo/data/effects" | grep -v -x smash.json)"
 
 # ---- the saved file opened again and saved again: the same bytes ----------------------------
 cp data/effects/smash.json "$work/first.json"
@@ -160,5 +176,74 @@ check "... by one frame, and it holds still again" stageStill
 press Escape
 WaitForEnd
 check "... and the editor ends with 0 (got $status; stderr: $(tail -c 300 "$work/editor.err"))" test "$status" = 0
+
+# ---- an effect no frame can draw, written over the open document: refused, Escape still heard --
+StartEditor data/effects/smash.json
+WaitFor unchanged
+cp data/effects/smash.json "$work/before-costly.json"
+printf '%s' "$costly" >data/effects/smash.json.new && mv data/effects/smash.json.new data/effects/smash.json
+WaitFor grep -q 'a frame can afford' "$work/editor.err"
+check "a costly effect taken in from disk is refused, saying why" grep -q 'a frame can afford' "$work/editor.err"
+press Escape
+WaitForEnd
+check "... and Escape still ends the editor, with 0 (got $status)" test "$status" = 0
+cp "$work/before-costly.json" data/effects/smash.json
+
+# An edit made with the keyboard alone: a change on disk taken in, then taken back with Ctrl+Z.
+editByKeyboard() {
+    sed 's/"duration": 1.2/"duration": 2.5/' "$work/saved.json" >data/effects/smash.json.new
+    mv data/effects/smash.json.new data/effects/smash.json
+    WaitFor grep -q '"duration": 2.5' data/effects/smash.json
+    WaitFor unchanged
+    WaitFrames 40                       # the editor looks at the file every 30 frames
+    pressWithControl z
+    WaitFor changed
+}
+
+# ---- the window's close asks about unsaved changes, as Escape does (openbox's Alt+F4) -----------
+cp "$work/saved.json" data/effects/smash.json
+openbox >"$work/openbox.log" 2>&1 &
+wmPid=$!
+StartEditor data/effects/smash.json
+WaitFor unchanged
+# openbox keeps the focus on itself: given to the editor, so that keys and Alt+F4 reach it.
+editorFocused() { test "$(xdotool getwindowfocus 2>/dev/null)" = "$(xdotool search --name 'brisk2D effect editor$' | head -n1)"; }
+xdotool search --name 'brisk2D effect editor$' windowfocus --sync 2>/dev/null
+WaitFor editorFocused
+editByKeyboard
+xdotool key alt+F4
+WaitFrames 10
+pressWithControl s
+WaitFor grep -q '"duration": 1.2' data/effects/smash.json
+check "after Alt+F4 with unsaved changes the editor is still there, its edit saved by Ctrl+S" \
+    grep -q '"duration": 1.2' data/effects/smash.json
+WaitFor unchanged
+press Escape                            # the question is cancelled
+xdotool key alt+F4
+WaitForEnd
+check "Alt+F4 with nothing unsaved ends the editor with 0 (got $status)" test "$status" = 0
+kill "$wmPid" 2>/dev/null; wait "$wmPid" 2>/dev/null
+
+# ---- SIGTERM keeps unsaved edits beside the file; the next open offers them --------------------
+cp "$work/saved.json" data/effects/smash.json
+StartEditor data/effects/smash.json
+WaitFor unchanged
+editByKeyboard
+kill -TERM "$gamePid"
+WaitForEnd
+check "SIGTERM with unsaved changes ends the editor with 1 (got $status)" test "$status" = 1
+check "... saying where it kept them ($(head -c 300 "$work/editor.err"))" grep -q 'smash.json.unsaved' "$work/editor.err"
+check "... in smash.json.unsaved, beside the file" grep -q '1.2' data/effects/smash.json.unsaved
+StartEditor data/effects/smash.json
+WaitFor unchanged
+press r
+WaitFor changed
+check "the next open offers them: R restores them as an unsaved edit" changed
+pressWithControl s
+WaitFor grep -q '"duration": 1.2' data/effects/smash.json
+check "... which Ctrl+S saves" grep -q '"duration": 1.2' data/effects/smash.json
+check "... and the kept copy goes with the save" test ! -e data/effects/smash.json.unsaved
+press Escape
+WaitForEnd
 
 Finish editor

@@ -37,7 +37,7 @@ TEST(EffectFormat, FaultsOfTheNewerKeysSayWhatAndWhere) {
         {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"wobble\": 3}]}", "emitter 1: unknown key 'wobble'"},
         {"{\"duraton\": 1, \"emitters\": []}", "unknown key 'duraton' (did you mean 'duration'?)"},
         {"{\"duration\": 1, \"timescale\": 2, \"emitters\": []}", "unknown key 'timescale' (did you mean 'timeScale'?)"},
-        {"{\"duration\": 1, \"seed\": -1, \"emitters\": [{\"lifetime\": 1}]}", "'seed' is -1, outside 0..4.29497e+09"},
+        {"{\"duration\": 1, \"seed\": -1, \"emitters\": [{\"lifetime\": 1}]}", "'seed' is -1, outside 0..4294967295"},
         {"{\"duration\": 1, \"seed\": 1.5, \"emitters\": [{\"lifetime\": 1}]}", "'seed' should be a whole number, not 1.5"},
         {"{\"duration\": 1, \"warmup\": 61, \"emitters\": [{\"lifetime\": 1}]}", "'warmup' is 61, outside 0..60"},
         {"{\"duration\": 1, \"timeScale\": \"fast\", \"emitters\": [{\"lifetime\": 1}]}", "'timeScale' should be a number, not a string"},

@@ -109,10 +109,26 @@ TEST_F(RunningEffects, BadFilesGiveNoEffectAndOneLineNamingTheFault) {
         {"bad_blend", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"blend\": \"multiply\"}]}", "'blend' should be \"alpha\" or \"add\""},
         {"unknown_key", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"color\": \"#ffffff\"}]}", "emitter 1: unknown key 'color'"},
         {"key_with_line_break", "{\"dura\\ntion\": 1}", "unknown key 'dura?tion'"},
-        {"huge_burst", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"burst\": 100000000}]}", "'burst' is 1e+08, outside 0..8000"},
+        {"huge_burst", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"burst\": 100000000}]}", "'burst' is 100000000, outside 0..8000"},
         {"huge_rate", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"rate\": 1e30}]}", "'rate' is 1e+30, outside"},
-        {"huge_frames", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"frames\": 1000000}]}", "'frames' is 1e+06, outside 1..256"},
+        {"huge_frames", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"frames\": 1000000}]}", "'frames' is 1000000, outside 1..256"},
         {"too_many_emitters", nullptr, "1 to 16 emitters, not 17"},
+        {"seed_past_32_bits", "{\"duration\": 1, \"seed\": 4294967296, \"emitters\": [{\"lifetime\": 1}]}",
+         "'seed' is 4294967296, outside 0..4294967295"},
+        {"long_unknown_key", nullptr, "unknown key 'xxxxxxxx"},
+        // Legal values each, but more than a frame can draw or step: refused before they play.
+        {"giant_particles", "{\"duration\": 600, \"emitters\": [{\"lifetime\": 60, \"burst\": 1000, \"startSize\": 4096, "
+         "\"shape\": \"ellipse\", \"shapeWidth\": 10000, \"shapeHeight\": 10000}]}", "pixels a frame, more than the 8294400"},
+        {"sub_emitter_fan_out", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 0.1, \"rate\": 600, \"onDeath\": 2}, "
+         "{\"lifetime\": 1, \"burst\": 50, \"startSize\": 300}]}", "a frame can afford"},
+        {"sized_up_by_curve", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"burst\": 200, \"startSize\": 40, "
+         "\"sizeCurve\": [1, 100]}]}", "a frame can afford"},
+        {"warmup_of_thousands", "{\"duration\": 60, \"loop\": true, \"warmup\": 60, \"emitters\": [{\"lifetime\": 60, "
+         "\"rate\": 1000, \"startSize\": 1}]}", "its warm-up moves particles"},
+        {"image_above_its_folder", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"image\": \"../../../etc/passwd\"}]}",
+         "outside the effect's folder and the data folder"},
+        {"image_by_absolute_path", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"image\": \"/etc/passwd\"}]}",
+         "outside the effect's folder and the data folder"},
         {"missing_image", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"image\": \"nowhere.png\"}]}", "nowhere.png cannot be opened"},
         {"image_not_png", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"image\": \"text.png\"}]}", "text.png is not a PNG"},
         {"image_too_big", "{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"image\": \"giant.png\"}]}", "giant.png is 100000x100000 pixels"},
@@ -125,12 +141,15 @@ TEST_F(RunningEffects, BadFilesGiveNoEffectAndOneLineNamingTheFault) {
         std::string path = scratch + "/" + bad.name + ".json";
         if (bad.text != nullptr) Write(std::string(bad.name) + ".json", bad.text);
         if (std::string(bad.name) == "too_many_emitters") Write(std::string(bad.name) + ".json", seventeen);
+        if (std::string(bad.name) == "long_unknown_key")
+            Write(std::string(bad.name) + ".json", "{\"" + std::string(100000, 'x') + "\": 1}");
         testing::internal::CaptureStderr();
         EXPECT_EQ(PlayEffect(path, {960, 540}), -1) << bad.name;
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.rfind(std::string(PlatformProgramName()) + ": effect " + path + ": ", 0), 0u) << bad.name << ": " << said;
         EXPECT_NE(said.find(bad.fault), std::string::npos) << bad.name << ": " << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << bad.name << ": one line: " << said;
+        EXPECT_LT(said.size(), 400u) << bad.name << ": a line a person reads";
     }
     EXPECT_TRUE(playingEffects.empty());
     EXPECT_TRUE(effectCache.empty()) << "failed loads are tried again, not kept";

@@ -26,12 +26,16 @@ else
 fi
 
 window=$(WaitForWindow)
+EndIfGameGone "$work/game.log"
 check "the window is titled \"$title\"" test -n "$window"
 check "the game draws its first picture" WaitForPicture
+EndIfGameGone "$work/game.log"
 window=$(WaitForWindow)
 # Wine takes keys only into a window that has the X focus; nothing else gives it one on a bare Xvfb.
 [ "$counter" = wine ] && [ -n "$window" ] && timeout 60 xdotool windowfocus --sync "$window"
-geometry=$(xwininfo -id "${window:-0}" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+# xwininfo without a window waits for a mouse click: asked only about a window that is there.
+geometry=none
+[ -n "$window" ] && geometry=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 check "the window covers 1920x1080 (it is $geometry)" test "$geometry" = 1920x1080
 
 # ---- title ----------------------------------------------------------------------------------

@@ -19,12 +19,13 @@ source "$repo/tests/e2e/lib.sh"
 holderPid=""
 trap 'StopHolding; [ -n "${wmPid:-}" ] && kill "$wmPid" 2>/dev/null; cleanup' EXIT
 
-# Holds the keys down in the server until StopHolding; returns once they are down.
+# Holds the keys down in the server until StopHolding; returns once they are down (or the holder
+# has failed).
 Hold() {
     rm -f "$work/holding"
     "$holdKeys" "$@" >"$work/holding" &
     holderPid=$!
-    for _ in $(seq 2400); do [ -s "$work/holding" ] && break; sleep 0.1; done
+    until [ -s "$work/holding" ]; do kill -0 "$holderPid" 2>/dev/null || break; sleep 0.1; done
 }
 StopHolding() {
     [ -n "$holderPid" ] && kill "$holderPid" 2>/dev/null && wait "$holderPid" 2>/dev/null

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Zlib
 # What the real program prints on stderr when its files are not right, under a real X server.
-#   tests/quiet_test.sh path/to/build/brisk2d-game
+#   tests/quiet_test.sh path/to/build/brisk2d-game path/to/libpresent_counter.so
 # 1. A data/ whose title.png is damaged: the title draws it twice a frame, so the game tries it
 #    some 1800 times in the 15 s it plays; stderr holds exactly one line, naming the file.
 # 2. No data/ anywhere (the program copied where nothing lies beside it): stderr holds exactly the
 #    start-up line saying where the game looked, however often its files are tried.
-# Both runs must go on drawing and end with code 0 on Escape.
+# 3. The damaged PNG again, with stderr a pipe nobody reads: the line is lost, not the game.
+# All runs must go on drawing and end with code 0 on Escape.
 set -u
 game=$(realpath "$1")
+counter=$(realpath "$2")
 name=$(basename "$game")
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/tests/e2e/lib.sh"
@@ -60,6 +62,20 @@ Play bare "$work/bare/bin/$name" "$work/bare/run" 3 caption
 check "bare: one line on stderr" test "$(wc -l <"$work/bare.err")" = 1
 check "bare: it says where the game looked" \
     grep -qF "$name: no data directory (looked in $work/bare/run/data, " "$work/bare.err"
+
+# ---- 3. stderr a pipe whose reader has gone -----------------------------------------------------
+exec {closed}> >(exit 0)
+wait $!                                 # the reader has ended: a write to the pipe now fails
+rm -f "$presents"
+(cd "$work/damaged" && exec env SDL_AUDIODRIVER=dummy BRISK_PRESENT_COUNT="$presents" LD_PRELOAD="$counter" \
+    "$game" >/dev/null 2>&$closed) &
+gamePid=$!
+exec {closed}>&-
+# The title's line is due in the first frame; thirty frames later the game must still be there.
+until [ "$(Presents)" -ge 30 ]; do GameRuns || break; sleep 0.05; done
+check "closed stderr: the game goes on past its line" GameRuns
+QuitGame
+check "closed stderr: Escape ends it with code 0 (got ${gameStatus:-still running})" test "$gameStatus" = 0
 
 if [ -n "${BRISK_E2E_KEEP:-}" ]; then mkdir -p "$BRISK_E2E_KEEP" && cp "$work"/*.bmp "$BRISK_E2E_KEEP"/ 2>/dev/null; fi
 Finish quiet

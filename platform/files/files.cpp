@@ -2,6 +2,7 @@
 // platform/files/files.cpp - file access for the layers above: paths written with "/" or "\" (a doubled
 // separator counting as one) become the OS's paths, "data/..." goes where the game said its data
 // lives, and the effect runtime's file calls.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -113,3 +114,11 @@ int PlatformCloseFile(int file) {
 
 // Windows' rename() refuses an existing target; the system's own call replaces it.
 bool PlatformReplaceFile(const char* from, const char* to) { return SystemReplaceFile(from, to); }
+
+// As the game reads its files, for a tool's own document.
+bool PlatformReadWholeFile(const char* path, int64_t mostBytes, std::string* bytes, std::string* why) {
+    std::vector<Uint8> read;
+    if (!ReadRegularFile(PlatformResolvePath(path), static_cast<size_t>(std::max<int64_t>(mostBytes, 0)), &read, why)) return false;
+    bytes->assign(read.begin(), read.end());
+    return true;
+}

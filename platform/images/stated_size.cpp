@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include "platform/internal.h"
+#include "platform/probes.h"
 
 // Up to count bytes at offset from where the source stood; how many there were.
 static size_t ReadAt(SDL_RWops* source, Sint64 start, Sint64 offset, Uint8* into, size_t count) {
@@ -145,8 +146,9 @@ bool StatedImageSize(SDL_RWops* source, const char* format, int64_t* width, int6
     return found;
 }
 
+long long imagePixelCap = imagePixelLimit;
+
 // Within the pixel cap, with no product that can overflow: each side is checked first.
 bool WithinPixelLimit(int64_t width, int64_t height) {
-    return width >= 0 && height >= 0 && width <= imagePixelLimit && height <= imagePixelLimit &&
-           width * height <= imagePixelLimit;
+    return width >= 0 && height >= 0 && width <= imagePixelCap && height <= imagePixelCap && width * height <= imagePixelCap;
 }

@@ -15,10 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <csignal>
 #include <string>
 #include <vector>
 #include "platform/internal.h"
 #include "platform/system.h"
+
+void SystemIgnoreClosedPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 // Tests count the pictures of the Linux build from outside (a preloaded SDL_RenderPresent).
 void SystemPictureShown() {}

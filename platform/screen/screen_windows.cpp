@@ -48,6 +48,13 @@ void SystemPictureShown() {
     WriteFile(presentCountFile, count.data(), static_cast<DWORD>(count.size()), &written, nullptr);
 }
 
+// A write to a closed pipe fails on Windows; there is no signal to ignore.
+void SystemIgnoreClosedPipes() {}
+
+// SDL reports a window whose desktop went away as a quit; nothing more is needed to end cleanly.
+void CatchLostDisplay() {}
+void EndIfWaylandLost() {}
+
 // Windows' window manager always answers a full-screen request.
 bool SystemWithoutWindowManager() { return false; }
 

@@ -167,6 +167,7 @@ static bool MakeRenderer(const std::vector<int>& order, std::string* reasons) {
 
 int PlatformStart() {
     if (platformRunning) return 0;
+    SystemIgnoreClosedPipes();              // a closed stderr loses the line, not the program
     InstallTouchedMemoryAllocator();
     std::unique_lock<std::mutex> hints(sdlHintLock);    // until SDL is set up: it adds hints all along
     StartPreparation();                     // decoding runs beside the rest of the start
@@ -181,6 +182,7 @@ int PlatformStart() {
     if (!settings.windowed) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");  // nothing to decorate
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return FailStart(&hints, "cannot open a display", SDL_GetError());
     if (FellBackToNoDisplay()) return FailStart(&hints, "cannot open a display", SystemNoDisplayReason());
+    CatchLostDisplay();
 
     // The software renderer writes the window's own image where there is one; elsewhere SDL
     // shows its picture through a GL texture.
@@ -229,7 +231,10 @@ int PlatformPumpMessages() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         ToolSeesEvent(event);
-        if (event.type == SDL_QUIT) windowClosing = true;
+        if (event.type == SDL_QUIT) {
+            EndIfWaylandLost();
+            windowClosing = true;
+        }
         HandleDeviceEvent(event);
     }
     return windowClosing ? -1 : 0;

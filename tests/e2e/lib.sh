@@ -99,18 +99,45 @@ StartWindowsGame() {
 }
 
 # Starts an Xvfb of 1920x1080 (or the WxH given) on a free display number and exports DISPLAY.
+# Waits for the server to name its display, however long a loaded machine takes, but not past
+# its end: a server that failed ends the suite at once with its log.
 StartXServer() {
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 "${1:-1920x1080}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfbPid=$!
-    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+    until [ -s "$work/display" ]; do
+        if ! kill -0 "$xvfbPid" 2>/dev/null; then
+            fail "Xvfb started (its log: $(head -c 500 "$work/xvfb.log"))"
+            Finish
+            exit 1
+        fi
+        sleep 0.1
+    done
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# Waits up to a minute for the game's window; prints its id (empty when none appeared).
+# True while the game started last runs (or when none was started).
+GameRuns() { [ -z "$gamePid" ] || kill -0 "$gamePid" 2>/dev/null; }
+
+# Ends the suite at once when the game is gone: nothing after could pass, and waiting on a game
+# that is not there is how a test hangs. Says what the game printed (in the log given).
+EndIfGameGone() {
+    GameRuns && return 0
+    local status
+    wait "$gamePid"
+    status=$?
+    gamePid=""
+    fail "the game runs (it ended with exit code $status; it printed: $(head -c 1000 "$1" 2>/dev/null))"
+    Finish
+    exit 1
+}
+
+# Waits up to a minute for the game's window, not past the game's end; prints its id (empty when
+# none appeared).
 WaitForWindow() {
     local window=""
     for _ in $(seq 600); do
+        GameRuns || break
         window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
         [ -n "$window" ] && break
         sleep 0.1
@@ -125,6 +152,7 @@ WaitForWindow() {
 WaitForPicture() {
     local spread
     for _ in $(seq 240); do
+        GameRuns || return 1
         spread=$(import -window root -resize 10% -format '%[fx:standard_deviation]' info: 2>/dev/null)
         awk -v s="${spread:-0}" 'BEGIN { exit !(s > 0.01) }' && return 0
         sleep 0.5

@@ -5,6 +5,8 @@
 # build-fuzz/corpus/<name>/. A crash, leak, undefined behaviour, out-of-memory or timeout ends that
 # target's run: the input is saved in build-fuzz/findings/ and copied into the target's seed folder,
 # so that `make test` replays it from then on, and the script exits non-zero after all targets ran.
+# An input slower than 10 s (libFuzzer's slow unit) is not a failure, but becomes a seed the same
+# way, so that it is replayed and looked at instead of lying forgotten in the findings.
 #   tests/fuzz/run.sh BUILD_DIR SECONDS [TARGET]    (one target only, e.g. image_decode_fuzz)
 set -u
 build=$1 seconds=$2 only=${3:-}
@@ -35,6 +37,11 @@ for program in "$build"/tests/fuzz/*_fuzz; do
     "$program" -max_total_time="$seconds" -print_final_stats=1 "${limits[@]}" "${dictionary[@]}" \
         -artifact_prefix="$artifacts/" "$corpus" "$here/${name}_seeds"
     status=$?
+    for input in "$artifacts"/slow-unit-*; do
+        [ -f "$input" ] || continue
+        mv "$input" "$here/${name}_seeds/found-$(basename "$input")"
+        echo "== $name: slow input saved as tests/fuzz/${name}_seeds/found-$(basename "$input")"
+    done
     if [ "$status" -ne 0 ]; then
         failed+=("$name")
         for input in "$artifacts"/*; do

@@ -5,8 +5,6 @@
 #include "tools/editor/editor.h"
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include "effects/format.h"
 #include "platform/platform.h"
@@ -15,6 +13,7 @@ std::string documentPath;
 json editedEffect = json::object();
 std::string documentFault;
 std::string diskFault;
+std::string recoveredText;
 
 static std::vector<std::string> snapshots;          // dumps of editedEffect after each edit, oldest first
 static size_t snapshotAt = 0;                       // the snapshot editedEffect was last committed as
@@ -29,28 +28,6 @@ static std::string OnDisk(const std::string& path) { return PlatformResolvePath(
 static std::filesystem::file_time_type ModifiedTime(const std::string& path) {
     std::error_code ignored;
     return std::filesystem::last_write_time(OnDisk(path), ignored);
-}
-
-static bool ReadWholeFile(const std::string& path, std::string* bytes) {
-    std::ifstream file(OnDisk(path), std::ios::binary);
-    if (!file) return false;
-    std::ostringstream whole;
-    whole << file.rdbuf();
-    *bytes = whole.str();
-    return !file.bad();
-}
-
-// Writes beside the file and renames over it, so no reader ever sees half a file.
-static bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    std::string target = OnDisk(path), temporary = target + ".saving";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file || !file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !file.flush()) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    return PlatformReplaceFile(temporary.c_str(), target.c_str());
 }
 
 // The effect's definition, or the first fault.
@@ -69,10 +46,7 @@ std::string DocumentText(const json& effect) {
 // document always holds the writer's form and an unchanged document is an unchanged file.
 static bool ReadEffect(const std::string& path, json* effect, std::string* text, std::string* fault) {
     std::string bytes;
-    if (!ReadWholeFile(path, &bytes)) {
-        *fault = "cannot be read";
-        return false;
-    }
+    if (!ReadDocumentFile(path, &bytes, fault)) return false;
     EffectDefinition definition;
     if (!Check(bytes, &definition, fault)) return false;
     *text = WriteEffectDefinition(definition);
@@ -87,7 +61,31 @@ bool OpenDocument(const std::string& path, std::string* fault) {
     if (!ReadEffect(path, &editedEffect, &savedText, fault)) return false;
     snapshots = {editedEffect.dump()};
     snapshotAt = 0;
+    std::string why;
+    if (!ReadDocumentFile(RecoveryPath(path), &recoveredText, &why)) recoveredText.clear();
     return true;
+}
+
+// The edits go beside the file, as JSON even when they are no effect yet; nothing when unchanged.
+bool KeepRecoveryCopy(std::string* recoveryPath) {
+    *recoveryPath = RecoveryPath(documentPath);
+    std::string why;
+    return !IsDocumentModified() || WriteDocumentFile(*recoveryPath, editedEffect.dump(2) + "\n", &why);
+}
+
+// Taken in as one edit, undone like any other; the copy stays until the document is saved.
+bool RestoreRecoveryCopy() {
+    json effect = json::parse(recoveredText, nullptr, false);
+    recoveredText.clear();
+    if (!effect.is_object()) return false;
+    editedEffect = effect;
+    CommitEdit();
+    return true;
+}
+
+void DiscardRecoveryCopy() {
+    recoveredText.clear();
+    std::remove(RecoveryPath(documentPath).c_str());
 }
 
 bool CommitEdit() {
@@ -132,10 +130,12 @@ bool SaveDocument() {
     EffectDefinition definition;
     if (!Check(editedEffect.dump(), &definition, &documentFault)) return false;
     std::string text = WriteEffectDefinition(definition);
-    if (!WriteWholeFile(documentPath, text)) {
-        documentFault = "cannot write " + documentPath;
+    std::string why;
+    if (!WriteDocumentFile(documentPath, text, &why)) {
+        documentFault = "cannot write " + documentPath + ": " + why;
         return false;
     }
+    std::remove(RecoveryPath(documentPath).c_str());   // the edits it kept are in the file now
     savedText = text;
     checkedDump.clear();                            // the answer was for the old saved text
     seenModified = ModifiedTime(documentPath);

@@ -29,6 +29,20 @@ bool SaveDocument();                        // through the format's writer; fals
 bool TakeInFileChange();                    // the file changed on disk (not by our save) and was read: true
 bool CheckDocument(EffectDefinition* definition); // the document as the stage plays it; false: documentFault says why
 std::string DocumentText(const json& effect); // the file text the writer gives for an effect; "" when invalid
+// Unsaved edits kept beside the file (PATH.unsaved) when a signal ends the editor, offered at the next open.
+extern std::string recoveredText;           // the copy found at the open; "" when none is on offer
+bool KeepRecoveryCopy(std::string* recoveryPath); // false when it could not be written
+bool RestoreRecoveryCopy();                 // the copy becomes an edit of the document
+void DiscardRecoveryCopy();                 // the copy is deleted
+
+// ---- the file on disk (document_file_linux.cpp, document_file_windows.cpp) ----------------------------------------------------
+// Read as the game reads files: regular files only, never a blocking open, within the effect
+// file's size limit; false with why.
+bool ReadDocumentFile(const std::string& path, std::string* bytes, std::string* why);
+// Saved whole and flushed beside the file, then renamed over the file a link names, with its
+// mode and owner; false with why.
+bool WriteDocumentFile(const std::string& path, const std::string& bytes, std::string* why);
+std::string RecoveryPath(const std::string& path);
 
 // ---- emitter list edits (emitter_list.cpp), on an effect's JSON --------------------------------
 // Emitters point at each other by 1-based number (the table's EmitterNumber keys); these keep the

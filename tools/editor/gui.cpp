@@ -17,9 +17,13 @@ static bool askBeforeQuit = false;                  // the unsaved-changes quest
 static std::vector<SDL_Keysym> keysPressed;        // since the last frame, from the events: a tap
                                                     // shorter than a frame still counts
 
+static void Escape();
+
+// The window's close button (or Alt+F4) is taken as Escape is: asked about unsaved changes.
 static void SeeEvent(const SDL_Event& event) {
     ImGui_ImplSDL2_ProcessEvent(&event);
     if (event.type == SDL_KEYDOWN && event.key.repeat == 0) keysPressed.push_back(event.key.keysym);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE && !askBeforeQuit) Escape();
 }
 
 static void DrawInterface() {
@@ -80,6 +84,8 @@ static void HandleKey(SDL_Scancode key, bool control, bool shift) {
     if (key == SDL_SCANCODE_P) stagePaused = !stagePaused;
     if (key == SDL_SCANCODE_PERIOD || key == SDL_SCANCODE_RIGHT) stagePaused = true, ++stageStepsWanted;
     if (key == SDL_SCANCODE_ESCAPE) Escape();
+    if (!recoveredText.empty() && key == SDL_SCANCODE_R && RestoreRecoveryCopy()) PlayOnStage();
+    if (!recoveredText.empty() && key == SDL_SCANCODE_D) DiscardRecoveryCopy();
 }
 
 // The editor's keys, unless a text field has them: Ctrl+S save, Ctrl+Z undo, Ctrl+Y or
@@ -106,6 +112,22 @@ static void DrawQuitQuestion() {
     ImGui::SameLine();
     if (ImGui::Button("Cancel")) askBeforeQuit = false;
     if (!askBeforeQuit) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+// Edits an earlier editor kept when a signal ended it: R takes them in, D deletes them.
+static void DrawRecoveryOffer() {
+    if (recoveredText.empty()) return;
+    ImGui::OpenPopup("Unsaved changes kept");
+    if (!ImGui::BeginPopupModal("Unsaved changes kept", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    ImGui::Text("Changes to %s were kept in %s when the editor was ended.", documentPath.c_str(),
+                RecoveryPath(documentPath).c_str());
+    bool restore = ImGui::Button("Restore them (R)");
+    ImGui::SameLine();
+    bool discard = ImGui::Button("Delete them (D)");
+    if (restore && RestoreRecoveryCopy()) PlayOnStage();
+    if (discard) DiscardRecoveryCopy();
+    if (recoveredText.empty()) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 
@@ -141,6 +163,7 @@ void BuildGui() {
     DrawEffectPanel();
     DrawStagePanel();
     DrawQuitQuestion();
+    DrawRecoveryOffer();
     ImGui::Render();
     ShowTitle();
 }

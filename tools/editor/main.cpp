@@ -2,20 +2,47 @@
 // main.cpp - brisk2d-effects, the effect editor: opens one effect file, plays it on a stage and
 // edits every key of it (tools/editor/*.cpp), saving it back through the format's writer. The
 // exit code says whether the file loaded: 0 when it did (after the editor was quit), 1 with one
-// line on stderr when it did not, 2 for a wrong command line.
+// line on stderr when it did not, 2 for a wrong command line. SIGTERM, SIGINT or SIGHUP with
+// unsaved changes keeps them beside the file (offered at the next open) and ends with 1.
 //
 //   brisk2d-effects data/effects/smash.json      (or: make effects FILE=data/effects/smash.json)
+#include <csignal>
 #include <cstdio>
+#include <SDL_hints.h>
 #include "tools/editor/editor.h"
 #include "framework/framework.h"
 #include "platform/platform.h"
+
+static volatile std::sig_atomic_t endingSignal = 0;
+
+// SIGTERM, SIGINT and SIGHUP end the editor at its next frame, its edits kept beside the file.
+static const int endingSignals[] = {SIGTERM, SIGINT,
+#ifdef SIGHUP
+                                    SIGHUP,     // a closed terminal, where the system has them
+#endif
+};
+static void NoteEndingSignal(int number) { endingSignal = number; }
+
+// A signal ended the loop: unsaved edits go to the recovery copy, and the exit code says so.
+static int EndBySignal() {
+    std::string recoveryPath;
+    bool unsaved = IsDocumentModified();
+    if (!KeepRecoveryCopy(&recoveryPath)) {
+        std::fprintf(stderr, "brisk2d-effects: ended by signal %d; unsaved changes could not be kept in %s\n",
+                     static_cast<int>(endingSignal), recoveryPath.c_str());
+        return 1;
+    }
+    if (unsaved) std::fprintf(stderr, "brisk2d-effects: ended by signal %d; unsaved changes kept in %s\n",
+                              static_cast<int>(endingSignal), recoveryPath.c_str());
+    return unsaved ? 1 : 0;
+}
 
 // The loop: the interface decides, the stage draws, the present shows both; sixty frames a second.
 static void RunEditor() {
     constexpr double frameMilliseconds = 1000.0 / 60.0;
     constexpr int framesPerFileCheck = 30;
     double previousStart = PlatformPreciseMilliseconds();
-    for (int frame = 1; !quitRequested; ++frame) {
+    for (int frame = 1; !quitRequested && endingSignal == 0; ++frame) {
         if (PlatformPumpMessages() == -1) return;
         double start = PlatformPreciseMilliseconds();
         TakeInputSnapshot();
@@ -42,6 +69,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "effect %s: %s\n", argv[1], fault.c_str());
         return 1;
     }
+    // Installed before SDL starts, which then leaves them to us; the window's close asks first.
+    for (int number : endingSignals) std::signal(number, NoteEndingSignal);
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     InitializeFramework();
     if (frameworkStartFailed) {
         std::fprintf(stderr, "brisk2d-effects: cannot start: %s\n", PlatformStartError());
@@ -57,6 +87,7 @@ int main(int argc, char** argv) {
     } else if (status == 0) {
         PlayOnStage();
         RunEditor();
+        if (endingSignal != 0) status = EndBySignal();
         EndGui();
     }
     ShutdownFramework();

@@ -4,6 +4,7 @@
 // background, particle count and frame times) on the right. Edits are committed to the undo
 // history when the control lets go, and the stage plays the changed effect.
 #include "tools/editor/editor.h"
+#include "effects/cost.h"
 #include <algorithm>
 #include <filesystem>
 #include <imgui.h>
@@ -113,6 +114,15 @@ void DrawEffectPanel() {
     }
 }
 
+// What the effect last played (or refused) can cost a frame, against the runtime's limit.
+static void StageCostLine() {
+    const ImVec4 red = {1.0f, 0.45f, 0.4f, 1.0f};
+    double share = effectLoadCost.pixels / effectMostFramePixels * 100.0;
+    const char* format = "cost: up to %.0f particles, %.0f%% of the pixels a frame affords";
+    if (share > 100.0) ImGui::TextColored(red, format, effectLoadCost.particles, share);
+    else ImGui::Text(format, effectLoadCost.particles, share);
+}
+
 // The frame intervals and the work in them, as a graph with their medians.
 static void FrameGraph() {
     auto median = [](std::vector<float> values) {
@@ -159,6 +169,7 @@ void DrawStagePanel() {
         ImGui::EndCombo();
     }
     ImGui::Text("particles %d   playing %d", StageParticleCount(), StagePlayingCount());
+    StageCostLine();
     static const std::string renderer = RendererName();
     ImGui::TextDisabled("frame times on the %s renderer, this panel's drawing included", renderer.c_str());
     FrameGraph();
