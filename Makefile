@@ -5,9 +5,9 @@ JOBS ?= $(shell nproc)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test bench fuzz tsan effects assets setup build build-asan install package dist clean
+.PHONY: run test bench fuzz tsan effects assets setup build build-game build-asan install package dist clean
 
-run: build
+run: build-game
 	./build/brisk2d-game
 
 # The sanitizer pass leaves out the cases labelled gl: LeakSanitizer dies inside Mesa's GL threads.
@@ -51,12 +51,21 @@ assets:
 setup:
 	bash scripts/setup.sh
 
-build: setup
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Configured once: later builds re-run CMake by themselves when a CMakeLists.txt changes.
+build/CMakeCache.txt: | setup
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# The game and what it links, nothing else: what `make run` waits for.
+build-game: setup build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target brisk2d-game
+
+build: setup build/CMakeCache.txt
 	cmake --build build -j $(JOBS)
 
-build-asan: setup
+build-asan/CMakeCache.txt: | setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBRISK_SANITIZE=ON >/dev/null
+
+build-asan: setup build-asan/CMakeCache.txt
 	cmake --build build-asan -j $(JOBS)
 
 # The program in PREFIX/games; its data, menu entry, icons, metainfo, manual page and licence under
@@ -69,8 +78,7 @@ package: build
 	cd build && cpack -G DEB
 
 # build/brisk2d-<version>.tar.gz: the committed tree at HEAD, which builds and tests on its own.
-dist: setup
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+dist: setup build/CMakeCache.txt
 	cmake --build build --target dist
 
 clean:
