@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // capture.cpp - F9 screen capture: the finished frame, scene and effects, saved from the back
 // buffer as a BMP file in capture/, named by the local date and time.
-#include <cerrno>
-#include <cstdio>
 #include <string>
 #include "framework/framework.h"
 #include "platform/platform.h"
@@ -23,6 +21,5 @@ void CaptureScreen() {
     if (!PlatformIsDirectory("capture")) PlatformCreateDirectory("capture");
     std::string path = CaptureFileName(now);
     if (PlatformSaveScreenBmp(0, 0, 1920, 1080, path.c_str()) != 0)
-        std::fprintf(stderr, "%s: cannot save %s: %s\n", program_invocation_short_name,
-                     PlatformResolvePath(path.c_str()).c_str(), PlatformSaveScreenError());
+        PlatformReport("cannot save %s: %s", PlatformResolvePath(path.c_str()).c_str(), PlatformSaveScreenError());
 }
