@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Zlib
 # The effect editor as a person uses it, in a real X server: its exit codes for files that load
-# and files that do not, a save through its own save path (Ctrl+S) that loads back and saves
-# again to the same bytes, an emitter added with the mouse and taken back with Ctrl+Z, and a
+# and files that do not, a save through its own save path (Ctrl+S) that writes an unchanged file
+# back byte for byte, an emitter added with the mouse and taken back with Ctrl+Z, and a
 # change made to the file on disk taken in while it runs; P and . pausing and stepping the stage.
 # Every wait is for a state: the window's title (which says whether there are unsaved changes), a
 # file's new contents, the stage's picture holding still or moving, the process's end.
@@ -83,12 +83,11 @@ check "the editor opens its window, titled with the file" unchanged
 xdotool mousemove 1300 540
 cp data/effects/smash.json "$work/original.json"
 
-# Ctrl+S writes the file through the format's writer.
+# Ctrl+S on the file as it was opened writes it back byte for byte (its time says it was written).
+touch -d '2000-01-01' data/effects/smash.json
 pressWithControl s
-WaitFor differs data/effects/smash.json "$work/original.json"
-check "Ctrl+S rewrites the file in the writer's form" differs data/effects/smash.json "$work/original.json"
-check "... keeping its three emitters" emittersAre data/effects/smash.json 3
-check "... without keys at their defaults (direction [0, 360])" bash -c '! grep -q "\"direction\": \[0, 360\]" data/effects/smash.json'
+WaitFor newerThan data/effects/smash.json "$(date -d 2000-01-02 +%s)"
+check "Ctrl+S on an unchanged file writes the same bytes" sameBytes data/effects/smash.json "$work/original.json"
 cp data/effects/smash.json "$work/saved.json"
 
 # The Add button (under the emitter list) adds a fourth emitter; saved, then undone and saved.

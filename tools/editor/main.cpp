@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // main.cpp - brisk2d-effects, the effect editor: opens one effect file, plays it on a stage and
-// edits every key of it (tools/editor/*.cpp), saving it back through the format's writer. The
+// edits every key of it (tools/editor/*.cpp), saving it back as it was written, edits and all. The
 // exit code says whether the file loaded: 0 when it did (after the editor was quit), 1 with one
 // line on stderr when it did not, 2 for a wrong command line.
 //
