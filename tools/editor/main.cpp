@@ -39,12 +39,12 @@ int main(int argc, char** argv) {
     }
     std::string fault;
     if (!OpenDocument(argv[1], &fault)) {
-        std::fprintf(stderr, "effect %s: %s\n", argv[1], fault.c_str());
+        PlatformReport("effect %s: %s", argv[1], fault.c_str());     // as the runtime names a file it refuses
         return 1;
     }
     InitializeFramework();
     if (frameworkStartFailed) {
-        std::fprintf(stderr, "brisk2d-effects: cannot start: %s\n", PlatformStartError());
+        PlatformReport("cannot start: %s", PlatformStartError());
         return 1;
     }
     // The runtime reads the images too: a file whose image is missing did not load either (the
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     int status = PlayEffect(documentPath, {960.0f, 540.0f}) == -1 ? 1 : 0;
     ForgetEffect(documentPath);
     if (status == 0 && !StartGui()) {
-        std::fprintf(stderr, "brisk2d-effects: cannot start the interface\n");
+        PlatformReport("cannot start the interface");
         status = 1;
     } else if (status == 0) {
         PlayOnStage();
