@@ -5,17 +5,20 @@ JOBS ?= $(shell nproc)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test bench fuzz tsan effects assets setup setup-windows build build-asan windows install package dist clean
+.PHONY: run test bench fuzz tsan effects assets setup setup-windows build build-game build-asan windows install package dist clean
 
-run: build
+run: build-game
 	./build/brisk2d-game
 
 # The sanitizer pass leaves out the cases labelled gl: LeakSanitizer dies inside Mesa's GL threads.
-# It runs whatever the first pass gave; the target fails if either failed.
-test: build build-asan
+# The Windows pass runs the Windows build's tests under Wine, in a Wine prefix made anew each run.
+# Each pass runs whatever the one before gave; the target fails if any failed.
+test: build build-asan windows
 	@status=0; \
 	ctest --test-dir build --output-on-failure -j $(JOBS) || status=1; \
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -LE gl || status=1; \
+	rm -rf build-windows/wine-prefix; \
+	ctest --test-dir build-windows --output-on-failure -j $(JOBS) || status=1; \
 	exit $$status
 
 # The effect editor on one effect file: every key editable, saved back on Ctrl+S; it follows the file on disk.
@@ -54,23 +57,32 @@ assets:
 setup:
 	bash scripts/setup.sh
 
+# Configured once: later builds re-run CMake by themselves when a CMakeLists.txt changes.
+build/CMakeCache.txt: | setup
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# The game and what it links, nothing else: what `make run` waits for.
+build-game: setup build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target brisk2d-game
+
+build: setup build/CMakeCache.txt
+	cmake --build build -j $(JOBS)
+
 setup-windows:
 	bash scripts/setup.sh windows
-
-build: setup
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build build -j $(JOBS)
 
 # build-windows/brisk2d.exe and brisk2d-effects.exe, cross-compiled; the libraries they link are
 # built from Debian's sources the first time (scripts/windows_deps.sh) and cached outside the tree.
 windows: setup-windows
-	@deps=$$(bash scripts/windows_deps.sh | tail -n 1) && \
+	@deps=$$(bash scripts/windows_deps.sh) && \
 	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DBRISK_WINDOWS_DEPS="$$deps" \
 	      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build-windows -j $(JOBS)
 
-build-asan: setup
+build-asan/CMakeCache.txt: | setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBRISK_SANITIZE=ON >/dev/null
+
+build-asan: setup build-asan/CMakeCache.txt
 	cmake --build build-asan -j $(JOBS)
 
 # The program in PREFIX/games; its data, menu entry, icons, metainfo, manual page and licence under
@@ -83,8 +95,7 @@ package: build
 	cd build && cpack -G DEB
 
 # build/brisk2d-<version>.tar.gz: the committed tree at HEAD, which builds and tests on its own.
-dist: setup
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+dist: setup build/CMakeCache.txt
 	cmake --build build --target dist
 
 clean:

@@ -99,5 +99,7 @@ bool ParseEffectDefinition(const char* bytes, size_t size, EffectDefinition* def
 // JSON text of a definition: keys in the table's order, only those that differ from their
 // defaults. It parses back to the same definition.
 std::string WriteEffectDefinition(const EffectDefinition& definition);
+// A number as a plain decimal with the fewest digits that read back as the same float: 400, 0.35.
+std::string EffectNumberText(float value);
 // Whether an emitter is fired only by another's onBirth or onDeath (then it does not emit by itself).
 bool IsSubEmitter(const EffectDefinition& definition, int emitter);

@@ -1,29 +1,39 @@
 // SPDX-License-Identifier: Zlib
 // effects/writer.cpp - writes an EffectDefinition back as an effect file: keys in the key table's
-// order, only those that differ from their defaults, numbers in their shortest exact form, one key
-// a line. What it writes parses back to the same definition (so an editor can save what it shows).
+// order, only those that differ from their defaults, numbers as plain decimals with the fewest
+// digits that read back exactly, one key a line. What it writes parses back to the same definition
+// (so an editor can save what it shows).
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include "effects/format.h"
 #include "effects/keys.h"
 
-namespace {
-
-// The shortest text that reads back as exactly this float.
-std::string NumberText(float value) {
-    char text[32];
-    for (int digits = 1; digits <= 9; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-        if (std::strtof(text, nullptr) == value) break;
-    }
-    return text;
+// The fewest significant digits that read back as this float (the shortest form), spelt out as a
+// person writes a number: 1400 and 0.35, never 1.4e+03.
+std::string EffectNumberText(float value) {
+    if (value == 0.0f) return "0";                  // -0 too: nobody writes it
+    char scientific[32];
+    char* end = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific).ptr;
+    std::string text(scientific, end);
+    std::string sign = text[0] == '-' ? "-" : "";
+    size_t exponentAt = text.find('e');
+    int point = std::atoi(text.c_str() + exponentAt + 1) + 1;   // digits before the decimal point
+    std::string digits = text.substr(sign.size(), exponentAt - sign.size());
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    if (point <= 0) return sign + "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+    if (static_cast<size_t>(point) >= digits.size()) return sign + digits + std::string(point - digits.size(), '0');
+    return sign + digits.substr(0, point) + "." + digits.substr(point);
 }
+
+namespace {
 
 // A fixed value as a number, a range as [low, high].
 std::string RangeText(const EffectRange& range) {
-    if (range.low == range.high) return NumberText(range.low);
-    return "[" + NumberText(range.low) + ", " + NumberText(range.high) + "]";
+    if (range.low == range.high) return EffectNumberText(range.low);
+    return "[" + EffectNumberText(range.low) + ", " + EffectNumberText(range.high) + "]";
 }
 
 // "#rrggbb", channels clamped and rounded to bytes.
@@ -59,7 +69,7 @@ std::string CurveText(const std::vector<Key>& keys, ValueText valueText) {
         text += i == 0 ? "" : ", ";
         if (even) text += valueText(keys[i].value);
         else {
-            text += "{\"at\": " + NumberText(keys[i].at) + ", \"value\": " + valueText(keys[i].value);
+            text += "{\"at\": " + EffectNumberText(keys[i].at) + ", \"value\": " + valueText(keys[i].value);
             if (keys[i].ease != EffectEase::Linear) text += ", \"ease\": " + EaseText(keys[i].ease);
             text += "}";
         }
@@ -95,12 +105,12 @@ std::string Quoted(const std::string& text) {
 // One emitter key's JSON value, or "" when it holds its default.
 std::string EmitterValue(const std::string& name, const EmitterDefinition& e) {
     static const EmitterDefinition plain;
-    auto number = [](float value, float byDefault) { return value == byDefault ? std::string() : NumberText(value); };
+    auto number = [](float value, float byDefault) { return value == byDefault ? std::string() : EffectNumberText(value); };
     auto range = [](const EffectRange& value, const EffectRange& byDefault) { return Same(value, byDefault) ? "" : RangeText(value); };
     auto flag = [](bool value) { return value ? std::string("true") : std::string(); };
     auto curve = [](const std::vector<CurveKey>& keys, float held) {
         if (keys.empty() || (keys.size() == 1 && keys[0].value == held && EvenlySpread(keys))) return std::string();
-        return CurveText(keys, [](float value) { return NumberText(value); });
+        return CurveText(keys, [](float value) { return EffectNumberText(value); });
     };
     auto emitterNumber = [](int index) { return index < 0 ? std::string() : std::to_string(index + 1); };
     if (name == "image") return e.image.empty() ? "" : Quoted(e.image);
@@ -111,7 +121,7 @@ std::string EmitterValue(const std::string& name, const EmitterDefinition& e) {
     if (name == "burst") return e.burst == 0 ? "" : std::to_string(e.burst);
     if (name == "rate") return number(e.rate, plain.rate);
     if (name == "delay") return number(e.delay, plain.delay);
-    if (name == "emitFor") return e.emitTime < 0 ? "" : NumberText(e.emitTime);
+    if (name == "emitFor") return e.emitTime < 0 ? "" : EffectNumberText(e.emitTime);
     if (name == "lifetime") return RangeText(e.lifetime);   // required, so always written
     if (name == "shape") {
         static const char* shapes[] = {"point", "rectangle", "ellipse", "ring", "line", "edge"};
@@ -178,11 +188,11 @@ std::string WriteEffectDefinition(const EffectDefinition& definition) {
     }
     emitters += "  ]";
     return "{\n" + Members(EffectKeyPlace::Effect, "  ", [&](const std::string& name) -> std::string {
-        if (name == "duration") return NumberText(definition.duration);
+        if (name == "duration") return EffectNumberText(definition.duration);
         if (name == "loop") return definition.loop ? "true" : "";
         if (name == "seed") return definition.seeded ? std::to_string(definition.seed) : "";
-        if (name == "warmup") return definition.warmup == plain.warmup ? "" : NumberText(definition.warmup);
-        if (name == "timeScale") return definition.timeScale == plain.timeScale ? "" : NumberText(definition.timeScale);
+        if (name == "warmup") return definition.warmup == plain.warmup ? "" : EffectNumberText(definition.warmup);
+        if (name == "timeScale") return definition.timeScale == plain.timeScale ? "" : EffectNumberText(definition.timeScale);
         if (name == "emitters") return emitters;
         return "";
     }) + "\n}\n";

@@ -10,7 +10,7 @@
 set -eu
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libmpg123-dev libpng-dev libx11-dev libxtst-dev
   fonts-noto-cjk
   nlohmann-json3-dev libimgui-dev
@@ -30,10 +30,11 @@ if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
 
+# One query for the whole list: a package dpkg has never heard of is simply not listed.
 missing=()
+installed=" $(dpkg-query -W -f='${Package}:${db:Status-Status} ' "${packages[@]}" 2>/dev/null || true)"
 for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$package")
+  [[ "$installed" == *" $package:installed "* ]] || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -48,5 +49,8 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${run[@]}" apt-get update -q
-"${run[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another apt-get or dpkg (an update running in the background) is waited for, not a failure.
+lockWait=(-o DPkg::Lock::Timeout=1800 -o Acquire::Lock::Timeout=1800)
+echo "setup: if another apt-get or dpkg is running, this waits for it to finish (at most 30 minutes)"
+"${run[@]}" apt-get "${lockWait[@]}" update -q
+"${run[@]}" apt-get "${lockWait[@]}" install -y -q --no-install-recommends "${missing[@]}"

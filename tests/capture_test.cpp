@@ -113,7 +113,7 @@ TEST_F(DrawnCapture, SavesTheFinishedFrameAsA24BitBmp) {
     Fill(0, 0, 100, 50, 255, 0, 0);          // top-left: red
     Fill(1820, 1030, 100, 50, 0, 0, 255);    // bottom-right: blue
     Fill(900, 500, 50, 60, 10, 200, 30);
-    ASSERT_NE(PlayEffect(std::string(BRISK_SOURCE_DIR) + "/data/effects/smash.json", {400, 700}), -1);
+    ASSERT_NE(PlayEffect(BRISK_SOURCE_DIR "/data/effects/smash.json", {400, 700}), -1);
     UpdateEffects();                         // the burst goes over the scene, as in a frame
 
     CaptureScreen();

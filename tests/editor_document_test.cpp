@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Zlib
 // editor_document_test.cpp - the effect editor's document without its window: emitters moved,
 // copied and removed keep their pointers to each other (onBirth, onDeath) on the same emitters;
-// undo and redo; saving through the writer; the file followed on disk, where the editor's own
-// save must not come back as a change and a broken file must not replace the document. The file
-// is read as the game reads its files and saved without losing anything of the author's.
+// undo and redo; saving with only the edited value changed; the file followed on disk, where the
+// editor's own save must not come back as a change and a broken file must not replace the
+// document. The file is read as the game reads its files and saved without losing anything of
+// the author's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,19 +97,18 @@ protected:
     }
 };
 
-TEST_F(EditorDocument, SavesTheWritersTextAndDoesNotTakeItsOwnSaveBackIn) {
+TEST_F(EditorDocument, SavesOnlyTheEditedValueAndDoesNotTakeItsOwnSaveBackIn) {
+    std::string before = ReadAll(file);
     editedEffect["duration"] = 2.5;
     ASSERT_TRUE(CommitEdit());
     EXPECT_TRUE(IsDocumentModified());
     ASSERT_TRUE(SaveDocument()) << documentFault;
     EXPECT_FALSE(IsDocumentModified());
     EXPECT_FALSE(TakeInFileChange());
-    std::string saved = ReadAll(file);
-    EffectDefinition definition;
-    std::string fault;
-    ASSERT_TRUE(ParseEffectDefinition(saved.data(), saved.size(), &definition, &fault)) << fault;
-    EXPECT_EQ(WriteEffectDefinition(definition), saved);
-    EXPECT_FLOAT_EQ(definition.duration, 2.5f);
+    std::string expected = before;
+    const std::string was = "\"duration\": 1,";
+    expected.replace(expected.find(was), was.size(), "\"duration\": 2.5,");
+    EXPECT_EQ(ReadAll(file), expected);
     EXPECT_TRUE(UndoEdit());
     EXPECT_EQ(editedEffect["duration"], 1);
 }
@@ -165,7 +165,7 @@ TEST_F(EditorDocument, UndoTakesBackAnEditUnderWayAndANewEditDropsTheRedo) {
     EXPECT_FALSE(RedoEdit());
     ASSERT_TRUE(UndoEdit());
     EXPECT_FALSE(UndoEdit());
-    EXPECT_EQ(editedEffect, json::parse(DocumentText(ThreeEmitters())));
+    EXPECT_EQ(editedEffect, ThreeEmitters());
 }
 
 // What is put where the document should be: read as the game would (never a blocking open,

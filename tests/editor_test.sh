@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Zlib
 # The effect editor as a person uses it, in a real X server: its exit codes for files that load
-# and files that do not, a save through its own save path (Ctrl+S) that loads back and saves
-# again to the same bytes, an emitter added with the mouse and taken back with Ctrl+Z, and a
-# change made to the file on disk taken in while it runs; P and . pausing and stepping the stage;
-# files put where the document should be (a FIFO, a link to /dev/zero, an effect no frame can
-# draw); the window's close (Alt+F4 under openbox) asking first; SIGTERM keeping the edits beside
-# the file, offered at the next open.
+# and files that do not, a save through its own save path (Ctrl+S) that writes an unchanged file
+# back byte for byte, an emitter added with the mouse and taken back with Ctrl+Z, and a change
+# made to the file on disk taken in while it runs; drags on the stage and on a number field with
+# the button held; P and . pausing and stepping the stage; files put where the document should
+# be (a FIFO, a link to /dev/zero, an effect no frame can draw); the window's close (Alt+F4 under
+# openbox) asking first; SIGTERM keeping the edits beside the file, offered at the next open.
 # Every wait is for a state: the window's title (which says whether there are unsaved changes), a
 # file's new contents, the stage's picture holding still or moving, the process's end.
 #   tests/editor_test.sh path/to/brisk2d-effects path/to/libpresent_counter.so
@@ -99,12 +99,11 @@ check "the editor opens its window, titled with the file" unchanged
 xdotool mousemove 1300 540
 cp data/effects/smash.json "$work/original.json"
 
-# Ctrl+S writes the file through the format's writer.
+# Ctrl+S on the file as it was opened writes it back byte for byte (its time says it was written).
+touch -d '2000-01-01' data/effects/smash.json
 pressWithControl s
-WaitFor differs data/effects/smash.json "$work/original.json"
-check "Ctrl+S rewrites the file in the writer's form" differs data/effects/smash.json "$work/original.json"
-check "... keeping its three emitters" emittersAre data/effects/smash.json 3
-check "... without keys at their defaults (direction [0, 360])" bash -c '! grep -q "\"direction\": \[0, 360\]" data/effects/smash.json'
+WaitFor newerThan data/effects/smash.json "$(date -d 2000-01-02 +%s)"
+check "Ctrl+S on an unchanged file writes the same bytes" sameBytes data/effects/smash.json "$work/original.json"
 cp data/effects/smash.json "$work/saved.json"
 
 # The Add button (under the emitter list) adds a fourth emitter; saved, then undone and saved.
@@ -156,6 +155,42 @@ check "the saved file, loaded and saved again, is the same bytes" sameBytes data
 press Escape
 WaitForEnd
 check "... and the editor ends with 0 (got $status)" test "$status" = 0
+
+# ---- drags with the pointer (XTEST motion, the button held): on the stage and on a field ------
+# A still white dot where the effect plays. Dragged on the stage it follows the pointer; a drag to
+# the right along the gravity field (a drag field: its range is too wide for a slider) raises it.
+printf '%s' '{"duration": 1, "loop": true, "emitters": [{"rate": 20, "lifetime": 1, "startSize": 120}]}' >data/effects/still.json
+StartEditor data/effects/still.json
+stillTitled() { xdotool search --name "^still.json$1 - brisk2D effect editor\$" >/dev/null 2>&1; }
+# Whether the screen's pixel at x y is the dot's white, or the stage's dark background.
+brightAt() { awk -v v="$(import -window root -crop "1x1+$1+$2" +repage -format '%[fx:intensity]' info: 2>/dev/null)" 'BEGIN { exit !(v > 0.8) }'; }
+darkAt() { ! brightAt "$@"; }
+# The left button down at the first point, moved through the others two frames apart, let go;
+# the editor has drawn what followed once two more frames are shown.
+dragThrough() {
+    xdotool mousemove "$1" "$2" mousedown 1; WaitFrames 2; shift 2
+    while [ $# -gt 0 ]; do xdotool mousemove "$1" "$2"; WaitFrames 2; shift 2; done
+    xdotool mouseup 1; WaitFrames 2
+}
+WaitFor stillTitled ""
+WaitFor brightAt 1300 640
+check "the dot plays where the stage starts it" brightAt 1300 640
+dragThrough 1300 640 1240 672 1180 704 1120 736 1060 768 1000 800
+WaitFrames 3
+check "a drag on the stage moves the effect to where the button is let go" brightAt 1000 800
+check "... and away from where it went down" darkAt 1300 640
+check "... which is no edit of the file" stillTitled ""
+dragThrough 485 880 505 880 525 880 545 880 565 880
+WaitFrames 3
+check "a drag along the gravity field changes it" stillTitled ", changed"
+stillTitled ", changed" && pressWithControl s && WaitFor grep -q gravity data/effects/still.json
+check "... to the right raises it, and the save adds that one key where the key table puts it" grep -qxE \
+    '\{"duration": 1, "loop": true, "emitters": \[\{"rate": 20, "lifetime": 1, "gravity": [1-9][0-9.]*, "startSize": 120\}\]\}' \
+    data/effects/still.json
+press Escape
+WaitForEnd
+check "... and the editor ends with 0 (got $status)" test "$status" = 0
+rm data/effects/still.json
 
 # ---- P holds the stage still, . moves it one frame and holds it again (a looping fire) ------
 # The stage's picture, clear of the panels, compared between two captures in a row.

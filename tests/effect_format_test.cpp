@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Zlib
 // The effect file format without a renderer: faults of the newer keys named precisely, the
 // nearest key suggested for a misspelt one, and the writer, whose text parses back to what it
-// was written from and leaves out every default.
+// was written from, leaves out every default and spells numbers as plain decimals.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,6 +85,26 @@ TEST(EffectFormat, EveryTableKeyParsesAtItsDefault) {
     EXPECT_EQ(WriteEffectDefinition(written), WriteEffectDefinition(plain));
     EXPECT_EQ(WriteEffectDefinition(plain), "{\n  \"duration\": 1,\n  \"emitters\": [\n    {\n      \"lifetime\": 1\n    }\n  ]\n}\n")
         << "only what differs from the defaults";
+}
+
+// Numbers as a person writes them: plain decimals with the fewest digits that read back as the
+// same float, never an exponent, however big or small.
+TEST(EffectFormat, NumbersAreWrittenAsPlainDecimalsWithTheFewestDigits) {
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {
+        {400.0f, "400"}, {1400.0f, "1400"}, {20.0f, "20"}, {0.35f, "0.35"}, {0.1f, "0.1"}, {2.5f, "2.5"},
+        {-12.75f, "-12.75"}, {-540.0f, "-540"}, {100000.0f, "100000"}, {0.0001f, "0.0001"}, {1e-7f, "0.0000001"},
+        {2.5e-5f, "0.000025"}, {1.0f / 3.0f, "0.33333334"}, {16777216.0f, "16777216"},
+        {1e20f, "100000000000000000000"},       // the shortest digits, padded: not the float's exact 1000...04087734272
+        {0.0f, "0"}, {-0.0f, "0"},
+    };
+    for (const Case& c : cases) {
+        std::string text = EffectNumberText(c.value);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(std::strtof(text.c_str(), nullptr), c.value) << text;
+    }
 }
 
 // Written text parses back to a definition that writes the same text: every sample, and one

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // document.cpp - the effect file being edited: its JSON, the undo history (a snapshot of the JSON
-// per finished edit), saving through the format's writer, the file followed on disk, and the
+// per finished edit), saving with the file's own layout kept, the file followed on disk, and the
 // check that gives the stage the definition to play.
 #include "tools/editor/editor.h"
 #include <cstdio>
@@ -17,10 +17,9 @@ std::string recoveredText;
 
 static std::vector<std::string> snapshots;          // dumps of editedEffect after each edit, oldest first
 static size_t snapshotAt = 0;                       // the snapshot editedEffect was last committed as
-static std::string savedText;                       // the writer's text of the file as last read or saved
+static std::string savedText;                       // the file's bytes as last read or saved
+static json savedEffect;                            // and their JSON
 static std::filesystem::file_time_type seenModified; // the file's time when we last read or wrote it
-static std::string checkedDump;                     // the dump IsDocumentModified last answered for
-static bool checkedModified = false;
 
 // Where a path is on disk: "data/..." where the data directory was found, as the runtime reads it.
 static std::string OnDisk(const std::string& path) { return PlatformResolvePath(path.c_str()); }
@@ -35,30 +34,23 @@ static bool Check(const std::string& bytes, EffectDefinition* definition, std::s
     return ParseEffectDefinition(bytes.data(), bytes.size(), definition, fault);
 }
 
-std::string DocumentText(const json& effect) {
-    EffectDefinition definition;
-    std::string fault;
-    if (!Check(effect.dump(), &definition, &fault)) return "";
-    return WriteEffectDefinition(definition);
-}
-
-// The file's text as an effect: checked, then through the writer and back, so that the
-// document always holds the writer's form and an unchanged document is an unchanged file.
+// The file's text as an effect, kept as its author wrote it: every key it states stays, so an
+// unchanged document is an unchanged file.
 static bool ReadEffect(const std::string& path, json* effect, std::string* text, std::string* fault) {
     std::string bytes;
     if (!ReadDocumentFile(path, &bytes, fault)) return false;
     EffectDefinition definition;
     if (!Check(bytes, &definition, fault)) return false;
-    *text = WriteEffectDefinition(definition);
-    *effect = json::parse(*text);
+    *text = bytes;
+    *effect = json::parse(bytes);
     return true;
 }
 
 bool OpenDocument(const std::string& path, std::string* fault) {
     documentPath = path;
     seenModified = ModifiedTime(path);
-    checkedDump.clear();
     if (!ReadEffect(path, &editedEffect, &savedText, fault)) return false;
+    savedEffect = editedEffect;
     snapshots = {editedEffect.dump()};
     snapshotAt = 0;
     std::string why;
@@ -116,20 +108,15 @@ bool RedoEdit() {
 bool CanUndo() { return snapshotAt > 0 || editedEffect.dump() != snapshots[snapshotAt]; }
 bool CanRedo() { return snapshotAt + 1 < snapshots.size() && editedEffect.dump() == snapshots[snapshotAt]; }
 
-bool IsDocumentModified() {
-    std::string dump = editedEffect.dump();
-    if (dump != checkedDump) {
-        checkedDump = dump;
-        checkedModified = DocumentText(editedEffect) != savedText;
-    }
-    return checkedModified;
-}
+bool IsDocumentModified() { return editedEffect != savedEffect; }
 
-// The document as the writer puts it; afterwards the document holds that form too.
+// The file as last read or saved with the edited values written anew; afterwards the document
+// holds what the text reads as.
 bool SaveDocument() {
     EffectDefinition definition;
     if (!Check(editedEffect.dump(), &definition, &documentFault)) return false;
-    std::string text = WriteEffectDefinition(definition);
+    std::string text = KeptText(savedText, editedEffect);
+    if (!Check(text, &definition, &documentFault)) return false;
     std::string why;
     if (!WriteDocumentFile(documentPath, text, &why)) {
         documentFault = "cannot write " + documentPath + ": " + why;
@@ -137,9 +124,8 @@ bool SaveDocument() {
     }
     std::remove(RecoveryPath(documentPath).c_str());   // the edits it kept are in the file now
     savedText = text;
-    checkedDump.clear();                            // the answer was for the old saved text
     seenModified = ModifiedTime(documentPath);
-    editedEffect = json::parse(text);
+    editedEffect = savedEffect = json::parse(text);
     snapshots[snapshotAt] = editedEffect.dump();
     CommitEdit();
     return true;
@@ -158,10 +144,9 @@ bool TakeInFileChange() {
         return false;
     }
     diskFault.clear();
-    if (text == savedText) return false;
-    savedText = text;
-    checkedDump.clear();
-    editedEffect = effect;
+    savedText = text;                               // later saves keep this layout
+    if (effect == savedEffect) return false;
+    editedEffect = savedEffect = effect;
     CommitEdit();
     return true;
 }

@@ -25,7 +25,7 @@ bool RedoEdit();
 bool CanUndo();
 bool CanRedo();
 bool IsDocumentModified();                  // differs from the file as last read or saved
-bool SaveDocument();                        // through the format's writer; false (documentFault says why) if not
+bool SaveDocument();                        // the file as written, edits in; false (documentFault says why) if not
 bool TakeInFileChange();                    // the file changed on disk (not by our save) and was read: true
 bool CheckDocument(EffectDefinition* definition); // the document as the stage plays it; false: documentFault says why
 std::string DocumentText(const json& effect); // the file text the writer gives for an effect; "" when invalid
@@ -43,6 +43,12 @@ bool ReadDocumentFile(const std::string& path, std::string* bytes, std::string* 
 // mode and owner; false with why.
 bool WriteDocumentFile(const std::string& path, const std::string& bytes, std::string* why);
 std::string RecoveryPath(const std::string& path);
+
+// ---- the file's own text (file_text.cpp) -----------------------------------------------------
+// The text for edited laid out as text (valid JSON) is: its key order, spacing and unchanged
+// values' bytes kept, only what changed written anew.
+std::string KeptText(const std::string& text, const json& edited);
+std::string JsonText(const json& value);    // one line; numbers as plain decimals, 400 and 0.35
 
 // ---- emitter list edits (emitter_list.cpp), on an effect's JSON --------------------------------
 // Emitters point at each other by 1-based number (the table's EmitterNumber keys); these keep the

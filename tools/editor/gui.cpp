@@ -3,6 +3,7 @@
 // ImGui from the pump, the interface is built each frame and drawn by the present in window
 // pixels, over the 1920x1080 picture scaled into the window. Also the editor's keys.
 #include "tools/editor/editor.h"
+#include <cfloat>
 #include <filesystem>
 #include <vector>
 #include <imgui.h>
@@ -18,12 +19,28 @@ static std::vector<SDL_Keysym> keysPressed;        // since the last frame, from
                                                     // shorter than a frame still counts
 
 static void Escape();
+static ImVec2 pointerAt;                            // where the last mouse event put the pointer, window pixels
+static ImVec2 pressedAt;                            // where the first button press since the last frame was
+static bool pointerSeen = false, pressSeen = false;
 
 // The window's close button (or Alt+F4) is taken as Escape is: asked about unsaved changes.
 static void SeeEvent(const SDL_Event& event) {
     ImGui_ImplSDL2_ProcessEvent(&event);
     if (event.type == SDL_KEYDOWN && event.key.repeat == 0) keysPressed.push_back(event.key.keysym);
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE && !askBeforeQuit) Escape();
+    if (event.type == SDL_MOUSEMOTION) pointerAt = ImVec2(event.motion.x, event.motion.y), pointerSeen = true;
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        pointerAt = ImVec2(event.button.x, event.button.y), pointerSeen = true;
+    if (event.type == SDL_MOUSEBUTTONDOWN && !pressSeen) pressedAt = pointerAt, pressSeen = true;
+}
+
+// The backend reads the pointer from SDL's global state, which on X11 stops following the
+// pointer while a button is held (so drags went nowhere); the events always have it. A press
+// counts where it happened, and the motion after it in the same frame shows in the next.
+static void PointerFromEvents() {
+    ImGuiIO& io = ImGui::GetIO();
+    if (pointerSeen && io.MousePos.x != -FLT_MAX) io.MousePos = pressSeen ? pressedAt : pointerAt;
+    pressSeen = false;
 }
 
 static void DrawInterface() {
@@ -156,6 +173,7 @@ static void ShowTitle() {
 void BuildGui() {
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    PointerFromEvents();
     ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.0f, 1.0f);   // the renderer draws in window pixels
     ImGui::NewFrame();
     HandleKeys();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Zlib
 // main.cpp - brisk2d-effects, the effect editor: opens one effect file, plays it on a stage and
-// edits every key of it (tools/editor/*.cpp), saving it back through the format's writer. The
+// edits every key of it (tools/editor/*.cpp), saving it back as it was written, edits and all. The
 // exit code says whether the file loaded: 0 when it did (after the editor was quit), 1 with one
 // line on stderr when it did not, 2 for a wrong command line. SIGTERM, SIGINT or SIGHUP with
 // unsaved changes keeps them beside the file (offered at the next open) and ends with 1.
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     }
     std::string fault;
     if (!OpenDocument(argv[1], &fault)) {
-        std::fprintf(stderr, "effect %s: %s\n", argv[1], fault.c_str());
+        PlatformReport("effect %s: %s", argv[1], fault.c_str());     // as the runtime names a file it refuses
         return 1;
     }
     // Installed before SDL starts, which then leaves them to us; the window's close asks first.
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     InitializeFramework();
     if (frameworkStartFailed) {
-        std::fprintf(stderr, "brisk2d-effects: cannot start: %s\n", PlatformStartError());
+        PlatformReport("cannot start: %s", PlatformStartError());
         return 1;
     }
     // The runtime reads the images too: a file whose image is missing did not load either (the
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     int status = PlayEffect(documentPath, {960.0f, 540.0f}) == -1 ? 1 : 0;
     ForgetEffect(documentPath);
     if (status == 0 && !StartGui()) {
-        std::fprintf(stderr, "brisk2d-effects: cannot start the interface\n");
+        PlatformReport("cannot start the interface");
         status = 1;
     } else if (status == 0) {
         PlayOnStage();

@@ -54,7 +54,7 @@ static void FileBar() {
     std::string name = std::filesystem::path(documentPath).filename().string();
     ImGui::Text("%s%s", name.c_str(), IsDocumentModified() ? "  (changed)" : "");
     if (ImGui::Button("Save")) SaveDocument();
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Ctrl+S: through the format's writer, only keys that differ from their defaults");
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Ctrl+S: the file as it was written, with only the edited values changed");
     ImGui::SameLine();
     ImGui::BeginDisabled(!CanUndo());
     if (ImGui::Button("Undo") && UndoEdit()) PlayOnStage();
