@@ -177,7 +177,7 @@ TEST_F(EditorDocument, OpensOnlyRegularFilesWithinTheLimitAndSaysWhy) {
         void (*make)(const fs::path& at);
         const char* reason;
     } cases[] = {
-        {"a FIFO with no writer", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "not a regular file"},
+        {"a FIFO with no writer", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.string().c_str(), 0600), 0); }, "not a regular file"},
         {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, "not a regular file"},
         {"a directory", [](const fs::path& at) { fs::create_directory(at); }, "a directory"},
         {"missing", [](const fs::path&) {}, "No such file"},
@@ -198,8 +198,8 @@ TEST_F(EditorDocument, OpensOnlyRegularFilesWithinTheLimitAndSaysWhy) {
 TEST_F(EditorDocument, SaveKeepsModeOwnerAndLinkAndNamesWhyItFailed) {
     namespace fs = std::filesystem;
     struct stat before;
-    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
-    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    ASSERT_EQ(chmod(file.string().c_str(), 0600), 0);
+    ASSERT_EQ(stat(file.string().c_str(), &before), 0);
     fs::path link = directory / "link.json";
     fs::create_symlink(file.filename(), link);
     std::string fault;
@@ -208,7 +208,7 @@ TEST_F(EditorDocument, SaveKeepsModeOwnerAndLinkAndNamesWhyItFailed) {
     editedEffect["duration"] = 2;
     ASSERT_TRUE(SaveDocument()) << documentFault;
     struct stat after;
-    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    ASSERT_EQ(stat(file.string().c_str(), &after), 0);
     EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
     EXPECT_NE(ReadAll(file).find("\"duration\": 2"), std::string::npos) << "the file it names has the edit";
     EXPECT_EQ(after.st_mode & 07777, 0600u);

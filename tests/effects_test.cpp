@@ -261,7 +261,7 @@ TEST_F(RunningEffects, LoopingAndRateFollowTheClock) {
 TEST_F(RunningEffects, SampleEffectsPlayAndEnd) {
     std::vector<std::string> samples;
     for (const auto& entry : fs::directory_iterator("data/effects"))
-        if (entry.path().extension() == ".json") samples.push_back(entry.path().string());
+        if (entry.path().extension() == ".json") samples.push_back(entry.path().generic_string());
     std::sort(samples.begin(), samples.end());
     ASSERT_EQ(samples, (std::vector<std::string>{"data/effects/confetti.json", "data/effects/dust.json",
                                                  "data/effects/fire.json", "data/effects/fountain.json",
