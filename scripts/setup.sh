@@ -20,7 +20,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev lintian man-db
 )
 if [ "${1:-}" = assets ]; then
-  packages+=(librsvg2-bin python3 python3-numpy lame fonts-dejavu-core)
+  packages+=(librsvg2-bin python3 python3-numpy lame fonts-dejavu-core icoutils)
 fi
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
