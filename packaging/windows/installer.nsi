@@ -4,7 +4,8 @@
 ; game in Pictures\brisk2d, so F9 captures land in Pictures\brisk2d\capture; an entry in the list
 ; of installed programs. /S installs (and uninstalls) without a word.
 ; Defined by make_package.sh: VERSION, STAGE, REMOVALS, INSTALLED_KIB, ICON, OUTFILE.
-Unicode true
+; A 64-bit installer for a 64-bit game, which also runs where Wine has no 32-bit side.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
@@ -86,4 +87,21 @@ Section "Uninstall"
   Delete "$LOCALAPPDATA\brisk2d\brisk2d-effects.log"
   RMDir "$LOCALAPPDATA\brisk2d"
   DeleteRegKey HKCU "${uninstallKey}"
+  Call un.RemoveOwnCopy
 SectionEnd
+
+; The uninstaller runs as a copy of itself in $TEMP, which it cannot delete while it runs and,
+; without administrator rights, cannot have deleted at the next restart either: a hidden cmd
+; script removes that copy once it can, then its folder and itself.
+Function un.RemoveOwnCopy
+  StrCmp $EXEDIR $INSTDIR ranInPlace
+  !define remover "$TEMP\brisk2d-uninstall.cmd"
+  FileOpen $0 "${remover}" w
+  FileWrite $0 '@echo off$\r$\nset tries=0$\r$\n:again$\r$\ndel "$EXEPATH" >nul 2>&1$\r$\n'
+  FileWrite $0 'set /a tries+=1$\r$\nif exist "$EXEPATH" if %tries% lss 1000000 goto again$\r$\n'
+  FileWrite $0 'rmdir "$EXEDIR" >nul 2>&1$\r$\ndel "%~f0" >nul 2>&1$\r$\n'
+  FileClose $0
+  SetOutPath "$TEMP"
+  ExecShell "" "$SYSDIR\cmd.exe" '/c "${remover}"' SW_HIDE
+ranInPlace:
+FunctionEnd
