@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 
 PREFIX ?= /usr/local
 
-.PHONY: run test bench fuzz tsan effects assets setup setup-windows build build-game build-asan windows install package dist clean
+.PHONY: run test bench fuzz tsan effects assets setup setup-windows build build-game build-asan windows windows-package install package dist clean
 
 run: build-game
 	./build/brisk2d-game
@@ -78,6 +78,10 @@ windows: setup-windows
 	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DBRISK_WINDOWS_DEPS="$$deps" \
 	      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build build-windows -j $(JOBS)
+
+# build-windows/brisk2d-<version>-win64.zip and its installer, -setup.exe (NSIS), from that build.
+windows-package: windows
+	cmake --build build-windows --target windows-package
 
 build-asan/CMakeCache.txt: | setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBRISK_SANITIZE=ON >/dev/null

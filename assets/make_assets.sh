@@ -5,6 +5,7 @@
 #   assets/svg/effects/NAME.svg -> data/effects/NAME.png   (particle images of the sample effects)
 #   assets/sounds.py     -> data/*.mp3      (numpy synthesis, then lame)
 #   assets/svg/ball2.svg -> desktop/icons/hicolor/NxN/apps/*.png (the menu icon, rsvg-convert)
+#   those PNGs           -> desktop/icons/brisk2d.ico (the Windows programs' icon, icotool)
 # and checks that the loops join cleanly after an MP3 round trip (assets/check_loops.py).
 # Run it through `make assets`, which installs the tools first.
 set -eu
@@ -36,6 +37,15 @@ for size in 16 24 32 48 64 128 256; do
     --output "desktop/icons/hicolor/${size}x${size}/apps/$icon.png" assets/svg/ball2.svg
   echo "desktop/icons/hicolor/${size}x${size}/apps/$icon.png"
 done
+# The same pictures in one .ico for the Windows programs; the 256-pixel one stays PNG inside, as
+# Windows expects, the small ones are bitmaps.
+icoArguments=()
+for size in 16 24 32 48 64 128; do
+  icoArguments+=("desktop/icons/hicolor/${size}x${size}/apps/$icon.png")
+done
+icoArguments+=(--raw "desktop/icons/hicolor/256x256/apps/$icon.png")
+icotool --create --output desktop/icons/brisk2d.ico "${icoArguments[@]}"
+echo "desktop/icons/brisk2d.ico"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

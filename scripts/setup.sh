@@ -6,7 +6,8 @@
 #   scripts/setup.sh            build, run and test packages
 #   scripts/setup.sh assets     the asset generator's tools as well
 #   scripts/setup.sh fuzz       clang with libFuzzer and ThreadSanitizer as well
-#   scripts/setup.sh windows    the MinGW-w64 cross compilers and Wine as well (make windows, make test)
+#   scripts/setup.sh windows    the MinGW-w64 cross compilers and Wine as well (make windows, make test),
+#                               NSIS for the installer and the tools its test reads the result with
 set -eu
 
 packages=(
@@ -20,11 +21,12 @@ packages=(
   desktop-file-utils appstream dpkg-dev lintian man-db
 )
 if [ "${1:-}" = assets ]; then
-  packages+=(librsvg2-bin python3 python3-numpy lame fonts-dejavu-core)
+  packages+=(librsvg2-bin python3 python3-numpy lame fonts-dejavu-core icoutils)
 fi
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-             libz-mingw-w64-dev wine wine64 patch xz-utils)
+             libz-mingw-w64-dev wine wine64 patch xz-utils
+             nsis icoutils liblnk-utils)
 fi
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)

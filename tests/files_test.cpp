@@ -57,6 +57,14 @@ TEST(FindDataDirectory, InstalledAloneElseWorkingDirectoryThenBuildTree) {
         EXPECT_EQ(PlatformFindDataDirectory("", installedData), c.inWorkingDirectory ? "data" : "") << c.name;
         fs::current_path(original);
     }
+    // A folder that holds the program and its data (the Windows zip): that data, whatever else there is.
+    fs::create_directories(root / "prefix" / "unpacked" / "data");
+    fs::create_directories(root / "work" / "data");
+    fs::current_path(root / "work");
+    EXPECT_EQ(PlatformFindDataDirectory((root / "prefix" / "unpacked" / "brisk2d").string(), installedData),
+              (root / "prefix" / "unpacked" / "data").string());
+    fs::current_path(original);
+    fs::remove_all(root / "work" / "data");
     // A plain file named data is not a data directory.
     fs::create_directories(buildTree);
     std::fclose(std::fopen((root / "work" / "data").string().c_str(), "w"));

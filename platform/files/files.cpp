@@ -24,6 +24,10 @@ static bool dataFound = true;                // false: the game has no data anyw
 std::vector<std::string> PlatformDataPlaces(const std::string& programPath, const std::string& installedData) {
     std::error_code error;
     if (programPath.empty()) return {"data"};
+    // A copy unpacked or installed as one folder (the Windows zip and installer) has its data beside
+    // the program, and reads only that, wherever it is started from.
+    std::filesystem::path beside = PathFromUtf8(programPath).parent_path() / "data";
+    if (std::filesystem::is_directory(beside, error)) return {Utf8FromPath(beside)};
     std::filesystem::path prefix = PathFromUtf8(programPath).parent_path().parent_path();
     std::filesystem::path installed = prefix / PathFromUtf8(installedData);
     if (!installedData.empty() && std::filesystem::is_directory(installed, error)) return {Utf8FromPath(installed)};

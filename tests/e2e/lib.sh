@@ -89,12 +89,12 @@ composite() {
     convert "${args[@]}" -alpha off "$out"
 }
 
-# Starts the Windows build of the game under Wine in $work (tests/windows/wine_run.sh: the Wine
-# prefix beside the program). It counts its own frames into BRISK_PRESENT_COUNT, which it reads
-# as a Windows path: Wine's drive Z: is the root.
+# Starts the Windows build of the game under Wine in $work or the directory given
+# (tests/windows/wine_run.sh: the Wine prefix beside the program, or BRISK_WINE_PREFIX). It counts
+# its own frames into BRISK_PRESENT_COUNT, which it reads as a Windows path: Wine's drive Z: is the root.
 StartWindowsGame() {
     local count="Z:${presents//\//\\}"
-    (cd "$work" && BRISK_PRESENT_COUNT="$count" exec "$repo/tests/windows/wine_run.sh" "$1" >"$work/game.log" 2>&1) &
+    (cd "${2:-$work}" && BRISK_PRESENT_COUNT="$count" exec "$repo/tests/windows/wine_run.sh" "$1" >"$work/game.log" 2>&1) &
     gamePid=$!
 }
 
