@@ -22,6 +22,8 @@ ln -s "$repo/data" "$work/data"
 gamePid=$!
 window=$(WaitForWindow)
 [ -n "$window" ] || { echo "no window"; cat "$work/game.log"; exit 1; }
+WaitForPicture                          # mapped and drawing: only then can it take the focus
+window=$(WaitForWindow)
 xdotool windowfocus --sync "$window"
 WaitFrames 120                          # past the start: the title's own frames from here
 titleFrom=$(Presents)
@@ -33,7 +35,7 @@ while [ "$(Presents)" -lt $((chargeFrom + frames)) ]; do
     xdotool keydown space; WaitFrames 1; xdotool keyup space; WaitFrames 1
 done
 chargeTo=$(Presents)
-QuitGame
+QuitGame || true                        # Escape ends it: its last frames never come
 
 # One line per stretch: presents per second, interval median, p99 and maximum (ms).
 report() {
