@@ -239,6 +239,11 @@ editByKeyboard() {
 cp "$work/saved.json" data/effects/smash.json
 openbox >"$work/openbox.log" 2>&1 &
 wmPid=$!
+# A window made while openbox is still starting may never be mapped: openbox announces itself first.
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    kill -0 "$wmPid" 2>/dev/null || break
+    sleep 0.05
+done
 StartEditor data/effects/smash.json
 WaitFor unchanged
 # openbox keeps the focus on itself: given to the editor, so that keys and Alt+F4 reach it.

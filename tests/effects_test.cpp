@@ -289,7 +289,7 @@ TEST_F(RunningEffects, SampleEffectsPlayAndEnd) {
     }
     for (const auto& entry : fs::directory_iterator("data/effects")) {
         if (entry.path().extension() != ".png") continue;
-        EXPECT_NE(std::find(sizedPaths.begin(), sizedPaths.end(), entry.path().string()), sizedPaths.end())
+        EXPECT_NE(std::find(sizedPaths.begin(), sizedPaths.end(), entry.path().generic_string()), sizedPaths.end())
             << entry.path() << " is used";
     }
 }

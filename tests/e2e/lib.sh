@@ -94,7 +94,10 @@ composite() {
 # its own frames into BRISK_PRESENT_COUNT, which it reads as a Windows path: Wine's drive Z: is the root.
 StartWindowsGame() {
     local count="Z:${presents//\//\\}"
-    (cd "${2:-$work}" && BRISK_PRESENT_COUNT="$count" exec "$repo/tests/windows/wine_run.sh" "$1" >"$work/game.log" 2>&1) &
+    # A prefix of its own: one whose Wine desktop was started without a display (the headless cases'
+    # prefix) gives a program no window on this one.
+    (cd "${2:-$work}" && BRISK_PRESENT_COUNT="$count" BRISK_WINE_PREFIX="${BRISK_WINE_PREFIX:-$work/wine-prefix}" \
+        exec "$repo/tests/windows/wine_run.sh" "$1" >"$work/game.log" 2>&1) &
     gamePid=$!
 }
 
