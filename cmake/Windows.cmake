@@ -13,7 +13,7 @@ target_include_directories(systemLibraries SYSTEM INTERFACE ${windowsDeps}/inclu
 target_link_directories(systemLibraries INTERFACE ${windowsDeps}/lib)
 target_compile_definitions(systemLibraries INTERFACE SDL_MAIN_HANDLED UNICODE _UNICODE)
 target_link_libraries(systemLibraries INTERFACE SDL2_image SDL2_mixer SDL2_ttf SDL2 mpg123 png16
-                      imm32 shlwapi dxgi ole32 uuid)
+                      imm32 shlwapi shell32 dxgi ole32 uuid)
 
 add_library(nlohmann_json INTERFACE)
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)

@@ -52,7 +52,7 @@ extern void (*FrameWait)(int milliseconds);     // the loop's wait; the kit's wa
 void InitializeFramework();
 void RunMainLoop();
 int32_t ShutdownFramework();
-void ReportStartFailure();                      // one line on stderr: why the kit did not start
+void ReportStartFailure();                      // one line on stderr (and a box on Windows): why the kit did not start
 
 // ---- the game's files ------------------------------------------------------------------------
 // What the game tells the kit before InitializeFramework, so the kit needs to know nothing of it.

@@ -25,7 +25,7 @@ static constexpr int32_t framesPerPeriod = 60;
 
 void SetGameFiles(const GameFiles& files) { gameFiles = files; }
 
-// Tells the kit where the game's data is (one line when it is nowhere: the game then runs with
+// Tells the kit where the game's data is (an alert when it is nowhere: the game then runs with
 // nothing to show or play, and its files go missing without a line each), its icon and the files
 // worth decoding ahead. Without game files the kit keeps its defaults: data/ where it runs.
 static void PassGameFilesOn() {
@@ -40,7 +40,7 @@ static void PassGameFilesOn() {
             std::u8string absolute = std::filesystem::absolute(std::u8string(place.begin(), place.end()), error).u8string();
             places += (places.empty() ? "" : ", ") + std::string(absolute.begin(), absolute.end());
         }
-        PlatformReport("no data directory (looked in %s); going on without images and sounds", places.c_str());
+        PlatformAlert("no data directory (looked in %s); going on without images and sounds", places.c_str());
     }
     PlatformSetDataDirectory(data.c_str());
     PlatformSetWindowIcon(gameFiles.icon.c_str());
@@ -119,7 +119,7 @@ void RunMainLoop() {
 
 void ReportStartFailure() {
     const char* reason = PlatformStartError();
-    PlatformReport("could not start: %s", reason[0] != '\0' ? reason : "the accelerated graphics API was refused");
+    PlatformAlert("could not start: %s", reason[0] != '\0' ? reason : "the accelerated graphics API was refused");
 }
 
 // Frees the kit's images, fonts and sounds, ends the effect runtime and the kit. The caches

@@ -22,7 +22,10 @@
 // with time to spare, PlatformWait does the kit's idle work: it makes the textures of images that
 // the workers have prepared meanwhile, one at a time, so a first draw finds them ready.
 //
-// Every line the kit prints goes through PlatformReport: on stderr, after the program's name.
+// Every line the kit prints goes through PlatformReport: on stderr, after the program's name; on
+// Windows also in a log of the run, %LOCALAPPDATA%\brisk2d\<program>.log, since a program started
+// from Explorer has no stderr to show. PlatformAlert is for what the player must not miss (the game
+// cannot start, or has no data): the same line, and on Windows a message box saying it too.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -137,11 +140,13 @@ int PlatformSoundLoadAttempts();                           // load calls so far 
 // ---- files, clock and screen saving ---------------------------------------------------------
 std::string PlatformResolvePath(const char* path);         // "\" and "//" to "/", "data/..." to the data, for the OS
 std::string PlatformProgramPath();                         // the running program's own file
-// Where data may be for a program at <prefix>/<dir>/program, in the order tried: its installed data
-// <prefix>/<installedData> alone when that exists; else the working directory's data/, then <prefix>/data.
+// Where data may be for a program at <prefix>/<dir>/program, in the order tried: <dir>/data alone when
+// that exists (an unpacked copy), else its installed data <prefix>/<installedData> alone when that
+// exists; else those two (not there), the working directory's data/, then <prefix>/data.
 std::vector<std::string> PlatformDataPlaces(const std::string& programPath, const std::string& installedData);
 std::string PlatformFindDataDirectory(const std::string& programPath, const std::string& installedData); // "" if none
 void PlatformReport(const char* format, ...) __attribute__((format(printf, 1, 2))); // one line on stderr
+void PlatformAlert(const char* format, ...) __attribute__((format(printf, 1, 2)));  // the same, and a box where no terminal shows it
 const char* PlatformProgramName();                         // what PlatformReport's lines start with
 struct DateTime { int year, month, day, hour, minute, second; };
 int PlatformGetDateTime(DateTime* out);                    // local date and time

@@ -27,6 +27,13 @@ std::string SystemErrorText(int error);                       // an error number
 bool SystemReplaceFile(const std::string& from, const std::string& to); // renames over an existing file at once
 const char* SystemProgramName();                              // the name it was started as, for the lines on stderr
 
+// ---- the player's word (report_*.cpp) ------------------------------------------------------
+// Where the lines PlatformReport prints are kept for a player who has no terminal: on Windows a log
+// of the run, %LOCALAPPDATA%\brisk2d\<program>.log; on Linux stderr is that place.
+void SystemKeepReportLine(const char* line);                  // the line as stderr has it, without its end
+std::string SystemReportLogPath();                            // the log's path; "" where there is none
+void SystemShowProblem(const std::string& text);              // a box to acknowledge, where stderr is shown nowhere (a Windows GUI program)
+
 // ---- memory and threads (ahead/ahead_*.cpp) -----------------------------------------------
 size_t SystemPageSize();
 void* SystemMapZeroedMemory(size_t size, size_t* length);     // fresh zeroed pages from the system; null when refused

@@ -324,7 +324,11 @@ TEST_F(LoadWarnings, NoDataDirectoryIsOneLine) {
         PlaySound("data\\stage2_bgm.mp3");
     }
     ASSERT_EQ(Lines().size(), 1u);
-    EXPECT_NE(Lines()[0].find(": no data directory (looked in " + (scratch / "data").string()), std::string::npos);
+    // Beside the program first (an unpacked copy's place), its installed place, then where it runs.
+    fs::path program = fs::path(PlatformProgramPath()).parent_path();
+    std::string places = (program / "data").string() + ", " + (program.parent_path() / "share/brisk2d/data").string() +
+                         ", " + (scratch / "data").string() + ", " + (program.parent_path() / "data").string();
+    EXPECT_NE(Lines()[0].find(": no data directory (looked in " + places + "); going on"), std::string::npos) << Lines()[0];
     EXPECT_EQ(FindTexture("data//title.png"), -1);
     // A file outside data/ is still named: only the missing directory's own files are quiet.
     EXPECT_EQ(Load("elsewhere.png"), -1);

@@ -61,7 +61,7 @@ cp "$game" "$work/bare/bin/"
 Play bare "$work/bare/bin/$name" "$work/bare/run" 3 caption
 check "bare: one line on stderr" test "$(wc -l <"$work/bare.err")" = 1
 check "bare: it says where the game looked" \
-    grep -qF "$name: no data directory (looked in $work/bare/run/data, " "$work/bare.err"
+    grep -qF "$name: no data directory (looked in $work/bare/bin/data, $work/bare/share/brisk2d/data, $work/bare/run/data, $work/bare/data)" "$work/bare.err"
 
 # ---- 3. stderr a pipe whose reader has gone -----------------------------------------------------
 exec {closed}> >(exit 0)

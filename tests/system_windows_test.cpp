@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "platform/internal.h"
@@ -123,6 +125,25 @@ TEST(WindowsProgram, NameAndPathOfTheModule) {
     ASSERT_GE(path.size(), 4u);
     EXPECT_EQ(path.substr(path.size() - 4), ".exe");
     EXPECT_TRUE(fs::is_regular_file(fs::u8path(path)));
+}
+
+// Every line goes, dated, to the program's log under %LOCALAPPDATA%\brisk2d as well, appended
+// to what other runs wrote; an alert in a console program shows no box, so it does not wait.
+TEST(WindowsProgram, LinesGoToTheLogInLocalAppData) {
+    std::string token = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
+    PlatformReport("log check %s: C:\\Jeux \xc3\xa9t\xc3\xa9\\data", token.c_str());
+    PlatformAlert("log check %s: alert", token.c_str());
+    std::string log = SystemReportLogPath();
+    EXPECT_NE(log.find("\\AppData\\Local\\brisk2d\\brisk2d-tests.log"), std::string::npos) << log;
+    std::ifstream file(fs::u8path(log), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string stamp = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ";
+    for (std::string line : {"brisk2d-tests: log check " + token + ": C:\\\\Jeux \xc3\xa9t\xc3\xa9\\\\data",
+                             "brisk2d-tests: log check " + token + ": alert"}) {
+        EXPECT_TRUE(std::regex_search(text.str(), std::regex("(^|\\n)" + stamp + line + "\r\n")))
+            << line << "\nnot in:\n" << text.str();
+    }
 }
 
 }  // namespace

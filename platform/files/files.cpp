@@ -17,8 +17,8 @@ static int nextFileHandle = 1;
 static std::string dataDirectory = "data";   // where "data" paths resolve
 static bool dataFound = true;                // false: the game has no data anywhere
 
-// An installed program's own data (<prefix>/<installedData>) is the only place looked at when it
-// exists, so an unrelated data/ in the working directory never hides it. Otherwise the working
+// A copy's data beside it, or an installed program's own (<prefix>/<installedData>), is the only
+// place looked at when it exists, so an unrelated data/ in the working directory never hides it. Otherwise the working
 // directory's data/ comes first, as a run from the source tree expects, then the build tree's
 // (build/brisk2d-game beside the repository's data/).
 std::vector<std::string> PlatformDataPlaces(const std::string& programPath, const std::string& installedData) {
@@ -29,9 +29,15 @@ std::vector<std::string> PlatformDataPlaces(const std::string& programPath, cons
     std::filesystem::path beside = PathFromUtf8(programPath).parent_path() / "data";
     if (std::filesystem::is_directory(beside, error)) return {Utf8FromPath(beside)};
     std::filesystem::path prefix = PathFromUtf8(programPath).parent_path().parent_path();
-    std::filesystem::path installed = prefix / PathFromUtf8(installedData);
+    std::filesystem::path installed = (prefix / PathFromUtf8(installedData)).make_preferred();
     if (!installedData.empty() && std::filesystem::is_directory(installed, error)) return {Utf8FromPath(installed)};
-    return {"data", Utf8FromPath(prefix / "data")};
+    // Neither is there: still named, so that a line saying where the data was looked for names
+    // the place a player of an unpacked or installed copy would look first.
+    std::vector<std::string> places = {Utf8FromPath(beside)};
+    if (!installedData.empty()) places.push_back(Utf8FromPath(installed));
+    places.push_back("data");
+    places.push_back(Utf8FromPath(prefix / "data"));
+    return places;
 }
 
 std::string PlatformFindDataDirectory(const std::string& programPath, const std::string& installedData) {

@@ -7,7 +7,9 @@
 #       leaves no file or registry entry of the game (listed before and after), only the captures.
 #   tests/windows/package_test.sh BUILD_DIR zip         the zip unpacked into a folder named with
 #       spaces and accents, started from another folder that holds an unrelated data\: it shows
-#       the title from its own data\ and saves F9 in the folder it was started in.
+#       the title from its own data\ and saves F9 in the folder it was started in. A copy without
+#       its data\ says so in a message box and in its log before it goes on.
+# SHOTS_DIR, when set, keeps the screenshots of what the player sees (the title, the box).
 # Waits for states (a window, a picture, a file, the end of Wine's processes), never for a time.
 set -u
 build=$(realpath "$1")
@@ -44,8 +46,21 @@ PlaysTitle() {
 
 StartXServer
 
+# Waits, while the game runs, for its message box (a window titled brisk2D alone); prints its id.
+WaitForBox() {
+    local box=""
+    for _ in $(seq 600); do
+        GameRuns || break
+        box=$(xdotool search --name '^brisk2D$' 2>/dev/null | head -n1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    echo "$box"
+}
+
 if [ "$mode" = zip ]; then
-    export BRISK_WINE_PREFIX=$build/wine-prefix       # the build's, shared with the other Windows cases
+    # A prefix of its own, whose desktop is this test's display.
+    export BRISK_WINE_PREFIX=$work/wine-prefix
     folder="$work/Jeux été 2026"
     elsewhere="$work/Répertoire de départ"
     mkdir -p "$folder" "$elsewhere/data"
@@ -54,6 +69,27 @@ if [ "$mode" = zip ]; then
     # An unrelated data\ where it starts, whose title would show as flat red: never to be read.
     convert -size 1920x1080 xc:red "$elsewhere/data/title.png"
     PlaysTitle "$folder/brisk2d-$version-win64/brisk2d.exe" "$elsewhere"
+    [ -n "${SHOTS_DIR:-}" ] && import -window root "$SHOTS_DIR/zip-title.png"
+
+    # The same copy without its data\, started where there is none either.
+    bare="$work/Sans données"
+    cp -r "$folder/brisk2d-$version-win64" "$bare"
+    rm -rf "$bare/data"
+    mkdir -p "$work/empty"
+    StartWindowsGame "$bare/brisk2d.exe" "$work/empty"
+    box=$(WaitForBox)
+    check "a message box says the data is missing" test -n "$box"
+    [ -n "${SHOTS_DIR:-}" ] && import -window root "$SHOTS_DIR/no-data-box.png"
+    logFile=$(find "$BRISK_WINE_PREFIX/drive_c/users" -path '*/AppData/Local/brisk2d/brisk2d.log' | head -n1)
+    check "the log in %LOCALAPPDATA%\\brisk2d names the missing data" \
+        grep -q "brisk2d: no data directory (looked in Z:.*.Sans données.data, " "${logFile:-/dev/null}"
+    [ -n "$logFile" ] && sed 's/^/    log: /' "$logFile"
+    [ -n "$box" ] && xdotool key --window "$box" Return     # its OK button has the focus
+    window=$(WaitForWindow)
+    check "after the box the game goes on" test -n "$window"
+    [ -n "$window" ] && timeout 60 xdotool windowfocus --sync "$window"
+    QuitGame
+    check "Escape ends it with 0 (it ended with '$gameStatus')" test "$gameStatus" = 0
     Finish "windows zip"
     exit
 fi
@@ -68,15 +104,15 @@ trap cleanupWine EXIT
 
 # Every file of the prefix and of the home its user folders link to, and both registry hives.
 Snapshot() {
-    "$wineRun" reg query HKCU /s >"$work/hkcu-$1" 2>&1
-    "$wineRun" reg query HKLM /s >"$work/hklm-$1" 2>&1
+    "$wineRun" reg query HKCU /s 2>&1 | tr -d '\r' >"$work/hkcu-$1"
+    "$wineRun" reg query HKLM /s 2>&1 | tr -d '\r' >"$work/hklm-$1"
     find "$prefix/drive_c" "$HOME" -printf '%y %p\n' | sort >"$work/files-$1"
 }
 Snapshot before
 
 "$wineRun" "$package-setup.exe" /S
 check "the silent installer ends with 0" test $? = 0
-"$wineRun" reg query "$uninstallKey" >"$work/uninstall-entry" 2>&1
+"$wineRun" reg query "$uninstallKey" 2>&1 | tr -d '\r' >"$work/uninstall-entry"     # reg ends its lines as Windows does
 sed 's/^/    /' "$work/uninstall-entry"
 while read -r value pattern; do
     check "the list of programs has $value" grep -Eq "^ +$value +REG_[A-Z]+ +$pattern\$" "$work/uninstall-entry"
@@ -102,7 +138,8 @@ startIn=$(sed -n 's/^\tWorking directory\t*: //p' "$work/shortcut")
 echo "    shortcut: $target, started in $startIn"
 check "the shortcut starts the installed brisk2d.exe" test "${target##*\\AppData\\Local\\Programs\\brisk2d\\}" = brisk2d.exe
 check "the shortcut starts it in Pictures\\brisk2d" test "${startIn##*\\}" = brisk2d -a "${startIn%\\brisk2d}" != "$startIn"
-startDirectory=$("$wineRun" winepath -u "$startIn" 2>/dev/null)
+# The real folder: Wine's user folders are links (Pictures to the home), the snapshots list real paths.
+startDirectory=$(realpath -m "$("$wineRun" winepath -u "$startIn" 2>/dev/null)")
 installed=$("$wineRun" winepath -u "${target%\\brisk2d.exe}" 2>/dev/null)
 check "README.txt says captures from the Start menu go to Pictures\\brisk2d\\capture\\" \
     grep -q 'Start menu: Pictures\\brisk2d\\capture\\' "$installed/README.txt"

@@ -7,9 +7,10 @@
 set -eu
 prefix=${BRISK_WINE_PREFIX:-$(cd "$(dirname "$1")" && pwd)/wine-prefix}
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
-# No Mono or Gecko installer dialogs: the programs need neither. No ALSA either: its complaints
-# about a machine without a sound card would fill stderr, and the programs play silently then.
-export WINEDLLOVERRIDES="mscoree,mshtml,winealsa.drv=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# No Mono or Gecko installer dialogs: the programs need neither. No ALSA or PulseAudio either:
+# their complaints about a machine without a sound card would fill stderr (and PulseAudio's
+# client leaves its files in the home), and the programs play silently then.
+export WINEDLLOVERRIDES="mscoree,mshtml,winealsa.drv,winepulse.drv=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 mkdir -p "$(dirname "$prefix")"
 (
     flock 9

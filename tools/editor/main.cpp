@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     }
     std::string fault;
     if (!OpenDocument(argv[1], &fault)) {
-        PlatformReport("effect %s: %s", argv[1], fault.c_str());     // as the runtime names a file it refuses
+        PlatformAlert("effect %s: %s", argv[1], fault.c_str());     // as the runtime names a file it refuses
         return 1;
     }
     // Installed before SDL starts, which then leaves them to us; the window's close asks first.
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     InitializeFramework();
     if (frameworkStartFailed) {
-        PlatformReport("cannot start: %s", PlatformStartError());
+        PlatformAlert("cannot start: %s", PlatformStartError());
         return 1;
     }
     // The runtime reads the images too: a file whose image is missing did not load either (the
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     int status = PlayEffect(documentPath, {960.0f, 540.0f}) == -1 ? 1 : 0;
     ForgetEffect(documentPath);
     if (status == 0 && !StartGui()) {
-        PlatformReport("cannot start the interface");
+        PlatformAlert("cannot start the interface");
         status = 1;
     } else if (status == 0) {
         PlayOnStage();
