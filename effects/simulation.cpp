@@ -201,9 +201,11 @@ void HitGround(const EffectInstance& instance, const EmitterDefinition& emitter,
     speedAcross *= emitter.bounce;
 }
 
-// Ages, moves and retires the particles of one instance by step seconds; the dying fire their
-// emitter's onDeath bursts where they die.
-void AdvanceParticles(EffectInstance& instance, float step) {
+// Ages and moves the particles of one instance by step seconds. Turbulence and grounds are
+// looked at only when an emitter of the effect has one (withExtras): the others step as fast as
+// they did before those keys existed.
+template <bool withExtras>
+void MoveParticles(EffectInstance& instance, float step) {
     constexpr uint32_t otherChannel = 0x9E3779B9u;   // the push across comes from a field of its own
     const std::vector<EmitterDefinition>& emitters = instance.definition->emitters;
     for (Particle& particle : instance.particles) {
@@ -221,7 +223,7 @@ void AdvanceParticles(EffectInstance& instance, float step) {
                 pushY += awayY * particle.radialAcceleration + awayX * particle.tangentialAcceleration;
             }
         }
-        if (emitter.turbulence > 0.0f) {
+        if (withExtras && emitter.turbulence > 0.0f) {
             float perPixel = 1.0f / emitter.turbulenceScale, when = static_cast<float>(instance.elapsed) * emitter.turbulenceSpeed;
             float fieldX = particle.x * perPixel, fieldY = particle.y * perPixel;
             pushX += emitter.turbulence * SmoothNoise(instance.fieldSeed, fieldX, fieldY, when);
@@ -237,8 +239,19 @@ void AdvanceParticles(EffectInstance& instance, float step) {
         particle.y += particle.velocityY * pace * step;
         particle.angle += particle.spin * step;
         particle.age += step;
-        if (emitter.ground != GroundShape::None) HitGround(instance, emitter, particle, wasX, wasY);
+        if (withExtras && emitter.ground != GroundShape::None) HitGround(instance, emitter, particle, wasX, wasY);
     }
+}
+
+// Ages, moves and retires the particles of one instance by step seconds; the dying fire their
+// emitter's onDeath bursts where they die.
+void AdvanceParticles(EffectInstance& instance, float step) {
+    const std::vector<EmitterDefinition>& emitters = instance.definition->emitters;
+    bool extras = std::any_of(emitters.begin(), emitters.end(), [](const EmitterDefinition& emitter) {
+        return emitter.turbulence > 0.0f || emitter.ground != GroundShape::None;
+    });
+    if (extras) MoveParticles<true>(instance, step);
+    else MoveParticles<false>(instance, step);
     struct Death { int emitter; float x, y; };
     std::vector<Death> deaths;
     size_t before = instance.particles.size();
