@@ -6,8 +6,8 @@
 // copies rectangles instead of rasterising triangles). The two kinds of frame alternate; medians
 // and their ratio print.
 // Each frame ends with a one-pixel read of the back buffer so that the renderer's work is counted.
-// First, the simulation alone (no renderer): a step of 8000 live particles, with the plain keys
-// and with the accelerations and curves that cost most.
+// First, the simulation alone (no renderer): a step of 8000 live particles, with the plain keys,
+// with the accelerations and curves that cost most, and with turbulence and a ground to bounce on.
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
@@ -108,6 +108,11 @@ void ReportSimulation() {
                 particleCount, measuredFrames);
     std::printf("  %-40s %8.3f\n", "speed, drag, gravity, spin", SimulationStep(plain));
     std::printf("  %-40s %8.3f\n", "plus accelerations and a speed curve", SimulationStep(busy));
+    const std::string swirling = "{\"duration\": 600, \"emitters\": [{\"burst\": 8000, \"lifetime\": 60, "
+                                 "\"speed\": [0, 840], \"drag\": 2, \"gravity\": 100, \"spin\": [-180, 180], "
+                                 "\"turbulence\": 300, \"turbulenceScale\": 80, \"ground\": \"line\", \"groundY\": 200, "
+                                 "\"groundHit\": \"bounce\"}]}";
+    std::printf("  %-40s %8.3f\n", "plus turbulence and a ground to bounce on", SimulationStep(swirling));
 }
 
 }  // namespace

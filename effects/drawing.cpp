@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // effects/drawing.cpp - turns particles into textured, coloured quads: its cell of the strip,
-// turned by its angle (and to its travel when aligned), sized and coloured for its age, and hands
+// turned by its angle (and to its travel when aligned or stretched), sized and coloured for its age,
+// a stretched one drawn longer along its travel by the way it goes in its stretch, and hands
 // each emitter's batch to PlatformDrawQuads. The only way the effects draw.
 #include "effects/drawing.h"
 #include <algorithm>
@@ -69,12 +70,17 @@ void AddQuad(const Particle& particle, const EmitterDefinition& emitter, const E
     }
     float halfWidth = width / 2;
     float halfHeight = look.image != -1 ? halfWidth * look.cellHeight / look.cellWidth : halfWidth;
+    if (emitter.stretch > 0.0f) {
+        float pace = emitter.speedCurve.empty() ? 1.0f : CurveAt(emitter.speedCurve, t, 1.0f);
+        float speed = std::sqrt(particle.velocityX * particle.velocityX + particle.velocityY * particle.velocityY) * pace;
+        halfWidth += speed * emitter.stretch * instanceLook.scale / 2;
+    }
     // Clipped to the back buffer, a quad costs at most its area there.
     double pixels = std::min(4.0 * halfWidth * toBufferX * halfHeight * toBufferY, double{backBufferWidth * backBufferHeight});
     if (pixels > framePixelsLeft) return;
     framePixelsLeft -= pixels;
     float degrees = particle.angle;
-    if (emitter.align) degrees += std::atan2(particle.velocityY, particle.velocityX) / radiansPerDegree;
+    if (emitter.align || emitter.stretch > 0.0f) degrees += std::atan2(particle.velocityY, particle.velocityX) / radiansPerDegree;
     float cosine = std::cos(degrees * radiansPerDegree), sine = std::sin(degrees * radiansPerDegree);
     const float cornerX[4] = {-halfWidth, halfWidth, halfWidth, -halfWidth};
     const float cornerY[4] = {-halfHeight, -halfHeight, halfHeight, halfHeight};

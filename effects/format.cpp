@@ -4,6 +4,7 @@
 // never sees a value it cannot play. Unknown keys are faults too: a misspelt key would otherwise be
 // ignored without a word, so the fault names the nearest known key.
 #include "effects/format.h"
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -180,12 +181,39 @@ std::vector<ColourKey> ColourCurve(const json& value, const std::string& name) {
     return Curve<ColourKey>(value, name, [](const json& item, const std::string& named) { return Colour(item, named); });
 }
 
+// A string of the key's length on one line: a name an editor's list can show.
+std::string Text(const json& value, const std::string& name, const EffectKey& key) {
+    if (!value.is_string()) Fail(name + " should be a string, not " + TypeName(value));
+    const std::string& text = value.get_ref<const std::string&>();
+    bool oneLine = std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (text.size() < key.low || text.size() > key.high || !oneLine)
+        Fail(name + " should be " + Shown(key.low) + " to " + Shown(key.high) + " characters on one line");
+    return text;
+}
+
+// One emitter number, or a list of different ones, each 1-based in the file and 0-based here.
+std::vector<int> EmitterNumbers(const json& value, const std::string& name, const EffectKey& key) {
+    auto index = [&](const json& item, const std::string& named) { return static_cast<int>(Whole(item, named, key.low, key.high)) - 1; };
+    if (!value.is_array()) return {index(value, name)};
+    if (value.empty() || value.size() > effectMostEmitters)
+        Fail(name + " should list 1 to " + std::to_string(effectMostEmitters) + " emitter numbers, not " + std::to_string(value.size()));
+    std::vector<int> indices;
+    for (size_t i = 0; i < value.size(); ++i) {
+        int target = index(value[i], name + "[" + std::to_string(i) + "]");
+        if (std::find(indices.begin(), indices.end(), target) != indices.end())
+            Fail(name + " names emitter " + std::to_string(target + 1) + " twice");
+        indices.push_back(target);
+    }
+    return indices;
+}
+
 // One emitter's key, read into its field.
 void EmitterKey(const std::string& name, const json& value, const EffectKey& key, const std::string& named,
                 float duration, EmitterDefinition& emitter) {
     auto range = [&] { return Range(value, named, key.low, key.high); };
     auto number = [&] { return Number(value, named, key.low, key.high); };
-    if (name == "image") {
+    if (name == "name") emitter.name = Text(value, named, key);
+    else if (name == "image") {
         if (!value.is_string()) Fail(named + " should be a file name, not " + TypeName(value));
         emitter.image = value.get<std::string>();
         if (emitter.image.empty() || emitter.image.size() > 1024 || emitter.image.find('\0') != std::string::npos)
@@ -198,6 +226,7 @@ void EmitterKey(const std::string& name, const json& value, const EffectKey& key
     else if (name == "rate") emitter.rate = number();
     else if (name == "delay") emitter.delay = Number(value, named, 0, duration);
     else if (name == "emitFor") emitter.emitTime = number();
+    else if (name == "maxParticles") emitter.maxParticles = static_cast<int>(Whole(value, named, key.low, key.high));
     else if (name == "lifetime") emitter.lifetime = range();
     else if (name == "shape") emitter.shape = static_cast<EmitterShape>(Choice(value, key, named));
     else if (name == "shapeWidth") emitter.shapeWidth = number();
@@ -214,6 +243,16 @@ void EmitterKey(const std::string& name, const json& value, const EffectKey& key
     else if (name == "radialAcceleration") emitter.radialAcceleration = range();
     else if (name == "tangentialAcceleration") emitter.tangentialAcceleration = range();
     else if (name == "drag") emitter.drag = number();
+    else if (name == "turbulence") emitter.turbulence = number();
+    else if (name == "turbulenceScale") emitter.turbulenceScale = number();
+    else if (name == "turbulenceSpeed") emitter.turbulenceSpeed = number();
+    else if (name == "ground") emitter.ground = static_cast<GroundShape>(Choice(value, key, named));
+    else if (name == "groundX") emitter.groundX = number();
+    else if (name == "groundY") emitter.groundY = number();
+    else if (name == "groundWidth") emitter.groundWidth = number();
+    else if (name == "groundHeight") emitter.groundHeight = number();
+    else if (name == "groundHit") emitter.groundBounce = Choice(value, key, named) == 1;
+    else if (name == "bounce") emitter.bounce = number();
     else if (name == "startSize") emitter.startSize = range();
     else if (name == "endSize") {
         emitter.endSize = range();
@@ -222,13 +261,14 @@ void EmitterKey(const std::string& name, const json& value, const EffectKey& key
     else if (name == "angle") emitter.angle = range();
     else if (name == "spin") emitter.spin = range();
     else if (name == "align") emitter.align = Flag(value, named);
+    else if (name == "stretch") emitter.stretch = number();
     else if (name == "colour") emitter.colour = ColourCurve(value, named);
     else if (name == "alpha") emitter.alpha = NumberCurve(value, named, key);
     else if (name == "palette") emitter.palette = Colours(value, named);
     else if (name == "hueVariation") emitter.hueVariation = number();
     else if (name == "brightnessVariation") emitter.brightnessVariation = number();
-    else if (name == "onBirth") emitter.onBirth = static_cast<int>(Whole(value, named, key.low, key.high)) - 1;
-    else if (name == "onDeath") emitter.onDeath = static_cast<int>(Whole(value, named, key.low, key.high)) - 1;
+    else if (name == "onBirth") emitter.onBirth = EmitterNumbers(value, named, key);
+    else if (name == "onDeath") emitter.onDeath = EmitterNumbers(value, named, key);
 }
 
 // One emitter object; where is its "emitter N: " prefix for fault lines.
@@ -250,12 +290,12 @@ void CheckSubEmitters(const EffectDefinition& effect) {
     int count = static_cast<int>(effect.emitters.size());
     for (int i = 0; i < count; ++i) {
         std::string where = "emitter " + std::to_string(i + 1) + ": ";
-        for (auto [name, target] : {std::pair{"onBirth", effect.emitters[i].onBirth}, {"onDeath", effect.emitters[i].onDeath}}) {
-            if (target < 0) continue;
-            if (target >= count)
-                Fail(where + "'" + name + "' names emitter " + std::to_string(target + 1) + ", but there are " + std::to_string(count));
-            if (target == i) Fail(where + "'" + name + "' names the emitter itself");
-        }
+        for (auto [name, targets] : {std::pair{"onBirth", &effect.emitters[i].onBirth}, {"onDeath", &effect.emitters[i].onDeath}})
+            for (int target : *targets) {
+                if (target >= count)
+                    Fail(where + "'" + name + "' names emitter " + std::to_string(target + 1) + ", but there are " + std::to_string(count));
+                if (target == i) Fail(where + "'" + name + "' names the emitter itself");
+            }
     }
     for (int i = 0; i < count; ++i) {
         std::string where = "emitter " + std::to_string(i + 1) + ": ";
@@ -264,12 +304,13 @@ void CheckSubEmitters(const EffectDefinition& effect) {
         while (!reach.empty()) {
             int at = reach.back();
             reach.pop_back();
-            for (int next : {effect.emitters[at].onBirth, effect.emitters[at].onDeath}) {
-                if (next < 0 || seen[next]) continue;
-                if (next == i) Fail(where + "its sub-emitters lead back to it");
-                seen[next] = true;
-                reach.push_back(next);
-            }
+            for (const std::vector<int>* targets : {&effect.emitters[at].onBirth, &effect.emitters[at].onDeath})
+                for (int next : *targets) {
+                    if (seen[next]) continue;
+                    if (next == i) Fail(where + "its sub-emitters lead back to it");
+                    seen[next] = true;
+                    reach.push_back(next);
+                }
         }
     }
 }
@@ -337,7 +378,8 @@ bool ParseEffectDefinition(const char* bytes, size_t size, EffectDefinition* def
 
 // Named by any emitter's onBirth or onDeath.
 bool IsSubEmitter(const EffectDefinition& definition, int emitter) {
+    auto names = [emitter](const std::vector<int>& targets) { return std::find(targets.begin(), targets.end(), emitter) != targets.end(); };
     for (const EmitterDefinition& other : definition.emitters)
-        if (other.onBirth == emitter || other.onDeath == emitter) return true;
+        if (names(other.onBirth) || names(other.onDeath)) return true;
     return false;
 }

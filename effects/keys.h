@@ -22,7 +22,8 @@ enum class EffectKeyKind {
     Colours,                                // "#RRGGBB" or a list of them (drawn per particle)
     ColourCurve,                            // "#RRGGBB", or keys over the life: bare or {at, value, ease}
     Curve,                                  // a number, or keys over the life: bare or {at, value, ease}
-    EmitterNumber,                          // 1-based number of another emitter of the same effect
+    Text,                                   // a string of low to high bytes on one line
+    EmitterNumbers,                         // 1-based number of another emitter of the same effect, or a list of them
     Emitters,                               // the list of emitter objects
 };
 

@@ -5,11 +5,15 @@
 //
 // An effect file that uses none of the newer keys draws its random numbers in the same order
 // as before they existed, so it plays exactly as it did: new draws happen only for keys in use.
+//
+// A ground is a line or a rectangle placed from the effect's position; a particle is stopped by
+// it only when a step takes it across from outside, so one born beyond it flies on.
 #include "effects/simulation.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include "effects/curves.h"
+#include "effects/noise.h"
 
 int particleCapacity = effectMostParticles;
 int liveParticles = 0;
@@ -115,16 +119,19 @@ void Born(EffectInstance& instance, int emitterIndex, float placeX, float placeY
     particle.emitter = emitterIndex;
     instance.particles.push_back(particle);
     ++liveParticles;
-    if (emitter.onBirth >= 0) {
-        float bornX = particle.x + originX, bornY = particle.y + originY;
-        Spawn(instance, emitter.onBirth, instance.definition->emitters[emitter.onBirth].burst, bornX, bornY, bornX, bornY);
-    }
+    ++instance.emitters[emitterIndex].alive;
+    float bornX = particle.x + originX, bornY = particle.y + originY;
+    for (int target : emitter.onBirth)
+        Spawn(instance, target, instance.definition->emitters[target].burst, bornX, bornY, bornX, bornY);
 }
 
-// Up to count births of one emitter, as many as the capacity leaves room for, spread evenly from
-// (fromX, fromY) to (toX, toY): a moving emitter leaves an unbroken trail, not clumps a frame apart.
+// Up to count births of one emitter, as many as the capacity and its own limit leave room for,
+// spread evenly from (fromX, fromY) to (toX, toY): a moving emitter leaves an unbroken trail, not
+// clumps a frame apart.
 void Spawn(EffectInstance& instance, int emitterIndex, long count, float fromX, float fromY, float toX, float toY) {
+    int limit = instance.definition->emitters[emitterIndex].maxParticles;
     for (long i = 0; i < count && liveParticles < particleCapacity; ++i) {
+        if (instance.emitters[emitterIndex].alive >= limit) break;
         float along = static_cast<float>(i + 1) / static_cast<float>(count);
         Born(instance, emitterIndex, fromX + (toX - fromX) * along, fromY + (toY - fromY) * along);
     }
@@ -155,9 +162,51 @@ void SpawnDue(EffectInstance& instance, double from, double to) {
     }
 }
 
-// Ages, moves and retires the particles of one instance by step seconds; the dying fire their
-// emitter's onDeath bursts where they die.
-void AdvanceParticles(EffectInstance& instance, float step) {
+// A particle that a step took from (wasX, wasY) into the emitter's ground: it dies where it
+// crossed the ground's edge, or bounces off that edge with the bounce's share of its speed.
+void HitGround(const EffectInstance& instance, const EmitterDefinition& emitter, Particle& particle, float wasX, float wasY) {
+    float centreX = emitter.groundX + (emitter.worldSpace ? instance.x : 0.0f);
+    float centreY = emitter.groundY + (emitter.worldSpace ? instance.y : 0.0f);
+    bool upright;                           // the edge crossed is a side (x); otherwise a top or bottom (y)
+    float edge;
+    if (emitter.ground == GroundShape::Line) {
+        if (wasY > centreY || particle.y <= centreY) return;
+        upright = false;
+        edge = centreY;
+    } else {
+        float left = centreX - emitter.groundWidth / 2, right = centreX + emitter.groundWidth / 2;
+        float top = centreY - emitter.groundHeight / 2, bottom = centreY + emitter.groundHeight / 2;
+        auto inside = [&](float x, float y) { return x > left && x < right && y > top && y < bottom; };
+        if (!inside(particle.x, particle.y) || inside(wasX, wasY)) return;
+        // Of the two edges it may have crossed, it came in through the one it crossed later.
+        auto crossedAt = [](float was, float now, float low, float high) {
+            return was <= low ? (low - was) / (now - was) : was >= high ? (high - was) / (now - was) : -1.0f;
+        };
+        upright = crossedAt(wasX, particle.x, left, right) > crossedAt(wasY, particle.y, top, bottom);
+        edge = upright ? (wasX <= left ? left : right) : (wasY <= top ? top : bottom);
+    }
+    float& along = upright ? particle.x : particle.y;
+    float& across = upright ? particle.y : particle.x;
+    float wasAlong = upright ? wasX : wasY, wasAcross = upright ? wasY : wasX;
+    if (!emitter.groundBounce) {
+        across = wasAcross + (across - wasAcross) * (edge - wasAlong) / (along - wasAlong);
+        along = edge;
+        particle.age = particle.lifetime;   // dies in this step, where it hit
+        return;
+    }
+    float& speedAlong = upright ? particle.velocityX : particle.velocityY;
+    float& speedAcross = upright ? particle.velocityY : particle.velocityX;
+    along = edge - (along - edge) * emitter.bounce;
+    speedAlong = -speedAlong * emitter.bounce;
+    speedAcross *= emitter.bounce;
+}
+
+// Ages and moves the particles of one instance by step seconds. Turbulence and grounds are
+// looked at only when an emitter of the effect has one (withExtras): the others step as fast as
+// they did before those keys existed.
+template <bool withExtras>
+void MoveParticles(EffectInstance& instance, float step) {
+    constexpr uint32_t otherChannel = 0x9E3779B9u;   // the push across comes from a field of its own
     const std::vector<EmitterDefinition>& emitters = instance.definition->emitters;
     for (Particle& particle : instance.particles) {
         const EmitterDefinition& emitter = emitters[particle.emitter];
@@ -174,24 +223,44 @@ void AdvanceParticles(EffectInstance& instance, float step) {
                 pushY += awayY * particle.radialAcceleration + awayX * particle.tangentialAcceleration;
             }
         }
+        if (withExtras && emitter.turbulence > 0.0f) {
+            float perPixel = 1.0f / emitter.turbulenceScale, when = static_cast<float>(instance.elapsed) * emitter.turbulenceSpeed;
+            float fieldX = particle.x * perPixel, fieldY = particle.y * perPixel;
+            pushX += emitter.turbulence * SmoothNoise(instance.fieldSeed, fieldX, fieldY, when);
+            pushY += emitter.turbulence * SmoothNoise(instance.fieldSeed + otherChannel, fieldX, fieldY, when);
+        }
         particle.velocityX += pushX * step;
         particle.velocityY += pushY * step;
         particle.velocityX *= keep;
         particle.velocityY *= keep;
         float pace = emitter.speedCurve.empty() ? 1.0f : CurveAt(emitter.speedCurve, particle.age / particle.lifetime, 1.0f);
+        float wasX = particle.x, wasY = particle.y;
         particle.x += particle.velocityX * pace * step;
         particle.y += particle.velocityY * pace * step;
         particle.angle += particle.spin * step;
         particle.age += step;
+        if (withExtras && emitter.ground != GroundShape::None) HitGround(instance, emitter, particle, wasX, wasY);
     }
+}
+
+// Ages, moves and retires the particles of one instance by step seconds; the dying fire their
+// emitter's onDeath bursts where they die.
+void AdvanceParticles(EffectInstance& instance, float step) {
+    const std::vector<EmitterDefinition>& emitters = instance.definition->emitters;
+    bool extras = std::any_of(emitters.begin(), emitters.end(), [](const EmitterDefinition& emitter) {
+        return emitter.turbulence > 0.0f || emitter.ground != GroundShape::None;
+    });
+    if (extras) MoveParticles<true>(instance, step);
+    else MoveParticles<false>(instance, step);
     struct Death { int emitter; float x, y; };
     std::vector<Death> deaths;
     size_t before = instance.particles.size();
     std::erase_if(instance.particles, [&](const Particle& particle) {
         if (particle.age < particle.lifetime) return false;
         const EmitterDefinition& emitter = emitters[particle.emitter];
-        if (emitter.onDeath >= 0)
-            deaths.push_back({emitter.onDeath, particle.x + (emitter.worldSpace ? 0.0f : instance.x),
+        --instance.emitters[particle.emitter].alive;
+        for (int target : emitter.onDeath)
+            deaths.push_back({target, particle.x + (emitter.worldSpace ? 0.0f : instance.x),
                               particle.y + (emitter.worldSpace ? 0.0f : instance.y)});
         return true;
     });
@@ -204,6 +273,7 @@ void AdvanceParticles(EffectInstance& instance, float step) {
 void Step(EffectInstance& instance, double step) {
     const EffectDefinition& definition = *instance.definition;
     AdvanceParticles(instance, static_cast<float>(step));
+    instance.elapsed += step;
     if (instance.stopping) {
         instance.ended = instance.particles.empty();
     } else {
@@ -216,7 +286,7 @@ void Step(EffectInstance& instance, double step) {
         if (instance.time >= definition.duration && !definition.loop) instance.ended = true;
         else if (instance.time >= definition.duration) {
             instance.time -= definition.duration;
-            for (EmitterState& state : instance.emitters) state = {false, 0.0};
+            for (EmitterState& state : instance.emitters) state.burstDone = false, state.carry = 0.0;
             SpawnDue(instance, 0.0, instance.time);
         }
     }
@@ -226,11 +296,15 @@ void Step(EffectInstance& instance, double step) {
 
 }  // namespace
 
-// Warm-up steps are effect time: the file's time scale does not stretch them.
+// Warm-up steps are effect time: the file's time scale does not stretch them. An unseeded effect
+// with turbulence draws its field from rand() (the only new draw, and only then).
 void StartInstance(EffectInstance* instance, const EffectDefinition* definition, float x, float y) {
-    *instance = {definition, x, y, x, y, 0.0, false, false, definition->seed, {}, {}, {}};
+    bool swirls = std::any_of(definition->emitters.begin(), definition->emitters.end(),
+                              [](const EmitterDefinition& emitter) { return emitter.turbulence > 0.0f; });
+    uint32_t fieldSeed = definition->seeded || !swirls ? definition->seed : static_cast<uint32_t>(std::rand());
+    *instance = {definition, x, y, x, y, 0.0, 0.0, false, false, definition->seed, fieldSeed, {}, {}, {}};
     size_t count = definition->emitters.size();
-    instance->emitters.assign(count, {false, 0.0});
+    instance->emitters.assign(count, {false, 0.0, 0});
     for (size_t i = 0; i < count; ++i) instance->triggered.push_back(IsSubEmitter(*definition, static_cast<int>(i)));
     SpawnDue(*instance, 0.0, 0.0);
     long warmupSteps = std::lround(definition->warmup / frameSeconds);

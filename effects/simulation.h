@@ -24,6 +24,7 @@ struct Particle {
 struct EmitterState {
     bool burstDone;                         // this cycle's burst has been born
     double carry;                           // particles owed by the rate, below one
+    int alive;                              // its particles alive now, held within its maxParticles
 };
 
 struct EffectInstance {
@@ -31,9 +32,11 @@ struct EffectInstance {
     float x, y;                             // the effect's position, screen pixels
     float lastX, lastY;                     // its position at the last step: rate births spread between the two
     double time;                            // seconds into the current cycle
+    double elapsed;                         // seconds of effect time since the start, over every cycle
     bool stopping;                          // no more births; it ends when its last particle dies
     bool ended;
     uint32_t random;                        // generator state of a seeded effect
+    uint32_t fieldSeed;                     // of the turbulence's noise: the effect's seed, else drawn at the start
     std::vector<bool> triggered;            // per emitter: fired only by another's onBirth or onDeath
     std::vector<EmitterState> emitters;
     std::vector<Particle> particles;        // in birth order, drawn in that order

@@ -112,7 +112,16 @@ std::string EmitterValue(const std::string& name, const EmitterDefinition& e) {
         if (keys.empty() || (keys.size() == 1 && keys[0].value == held && EvenlySpread(keys))) return std::string();
         return CurveText(keys, [](float value) { return EffectNumberText(value); });
     };
-    auto emitterNumber = [](int index) { return index < 0 ? std::string() : std::to_string(index + 1); };
+    auto emitterNumbers = [](const std::vector<int>& indices) {
+        if (indices.size() == 1) return std::to_string(indices[0] + 1);
+        std::string text;
+        for (size_t i = 0; i < indices.size(); ++i) text += (i == 0 ? "[" : ", ") + std::to_string(indices[i] + 1);
+        return indices.empty() ? text : text + "]";
+    };
+    auto choice = [](const char* key, int picked) {   // the first word is the default
+        return picked == 0 ? std::string() : "\"" + EffectKeyChoices(*FindEffectKey(EffectKeyPlace::Emitter, key))[picked] + "\"";
+    };
+    if (name == "name") return e.name.empty() ? "" : Quoted(e.name);
     if (name == "image") return e.image.empty() ? "" : Quoted(e.image);
     if (name == "frames") return e.frames == 1 ? "" : std::to_string(e.frames);
     if (name == "frameRate") return number(e.frameRate, plain.frameRate);
@@ -122,6 +131,7 @@ std::string EmitterValue(const std::string& name, const EmitterDefinition& e) {
     if (name == "rate") return number(e.rate, plain.rate);
     if (name == "delay") return number(e.delay, plain.delay);
     if (name == "emitFor") return e.emitTime < 0 ? "" : EffectNumberText(e.emitTime);
+    if (name == "maxParticles") return e.maxParticles == plain.maxParticles ? "" : std::to_string(e.maxParticles);
     if (name == "lifetime") return RangeText(e.lifetime);   // required, so always written
     if (name == "shape") {
         static const char* shapes[] = {"point", "rectangle", "ellipse", "ring", "line", "edge"};
@@ -141,12 +151,23 @@ std::string EmitterValue(const std::string& name, const EmitterDefinition& e) {
     if (name == "radialAcceleration") return range(e.radialAcceleration, plain.radialAcceleration);
     if (name == "tangentialAcceleration") return range(e.tangentialAcceleration, plain.tangentialAcceleration);
     if (name == "drag") return number(e.drag, plain.drag);
+    if (name == "turbulence") return number(e.turbulence, plain.turbulence);
+    if (name == "turbulenceScale") return number(e.turbulenceScale, plain.turbulenceScale);
+    if (name == "turbulenceSpeed") return number(e.turbulenceSpeed, plain.turbulenceSpeed);
+    if (name == "ground") return choice("ground", static_cast<int>(e.ground));
+    if (name == "groundX") return number(e.groundX, plain.groundX);
+    if (name == "groundY") return number(e.groundY, plain.groundY);
+    if (name == "groundWidth") return number(e.groundWidth, plain.groundWidth);
+    if (name == "groundHeight") return number(e.groundHeight, plain.groundHeight);
+    if (name == "groundHit") return choice("groundHit", e.groundBounce ? 1 : 0);
+    if (name == "bounce") return number(e.bounce, plain.bounce);
     if (name == "startSize") return range(e.startSize, plain.startSize);
     if (name == "endSize") return e.endSizeGiven ? RangeText(e.endSize) : "";
     if (name == "sizeCurve") return curve(e.sizeCurve, 1.0f);
     if (name == "angle") return range(e.angle, plain.angle);
     if (name == "spin") return range(e.spin, plain.spin);
     if (name == "align") return flag(e.align);
+    if (name == "stretch") return number(e.stretch, plain.stretch);
     if (name == "colour") return Same(e.colour, plain.colour) ? "" : CurveText(e.colour, ColourText);
     if (name == "alpha") return curve(e.alpha, 1.0f);
     if (name == "palette") {
@@ -157,8 +178,8 @@ std::string EmitterValue(const std::string& name, const EmitterDefinition& e) {
     }
     if (name == "hueVariation") return number(e.hueVariation, plain.hueVariation);
     if (name == "brightnessVariation") return number(e.brightnessVariation, plain.brightnessVariation);
-    if (name == "onBirth") return emitterNumber(e.onBirth);
-    if (name == "onDeath") return emitterNumber(e.onDeath);
+    if (name == "onBirth") return emitterNumbers(e.onBirth);
+    if (name == "onDeath") return emitterNumbers(e.onDeath);
     return "";
 }
 

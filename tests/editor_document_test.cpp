@@ -17,11 +17,11 @@
 namespace {
 
 // Three emitters told apart by their burst; 1 bursts where each of its particles dies into 3,
-// and 2 where each of its particles is born into 1.
+// and 2 where each of its particles is born into 3 and 1 (a list).
 json ThreeEmitters() {
     return json::parse(R"({"duration": 1, "emitters": [
         {"burst": 1, "lifetime": 1, "onDeath": 3},
-        {"burst": 2, "lifetime": 1, "onBirth": 1},
+        {"burst": 2, "lifetime": 1, "onBirth": [3, 1]},
         {"burst": 3, "lifetime": 1}]})");
 }
 
@@ -44,17 +44,19 @@ TEST(EditorEmitterList, PointersFollowTheirEmittersAndDropWhenTheyGo) {
         const char* expected;
     } cases[] = {
         {"last moved first", [](json& e) { MoveEmitter(e, 2, 0); },
-         R"([{"burst":3},{"burst":1,"onDeath":1},{"burst":2,"onBirth":2}])"},
+         R"([{"burst":3},{"burst":1,"onDeath":1},{"burst":2,"onBirth":[1,2]}])"},
         {"first moved last", [](json& e) { MoveEmitter(e, 0, 2); },
-         R"([{"burst":2,"onBirth":3},{"burst":3},{"burst":1,"onDeath":2}])"},
+         R"([{"burst":2,"onBirth":[2,3]},{"burst":3},{"burst":1,"onDeath":2}])"},
         {"pointed-at emitter removed", [](json& e) { RemoveEmitter(e, 2); },
-         R"([{"burst":1},{"burst":2,"onBirth":1}])"},
+         R"([{"burst":1},{"burst":2,"onBirth":[1]}])"},
         {"first removed", [](json& e) { RemoveEmitter(e, 0); },
-         R"([{"burst":2},{"burst":3}])"},
+         R"([{"burst":2,"onBirth":[2]},{"burst":3}])"},
+        {"every emitter of a list removed", [](json& e) { RemoveEmitter(e, 2), RemoveEmitter(e, 0); },
+         R"([{"burst":2}])"},
         {"copy points where its original does", [](json& e) { DuplicateEmitter(e, 0); },
-         R"([{"burst":1,"onDeath":4},{"burst":1,"onDeath":4},{"burst":2,"onBirth":1},{"burst":3}])"},
+         R"([{"burst":1,"onDeath":4},{"burst":1,"onDeath":4},{"burst":2,"onBirth":[4,1]},{"burst":3}])"},
         {"out-of-range move changes nothing", [](json& e) { MoveEmitter(e, 1, 3); },
-         R"([{"burst":1,"onDeath":3},{"burst":2,"onBirth":1},{"burst":3}])"},
+         R"([{"burst":1,"onDeath":3},{"burst":2,"onBirth":[3,1]},{"burst":3}])"},
     };
     for (const Case& c : cases) {
         json effect = ThreeEmitters();

@@ -60,6 +60,12 @@ TEST(EditorFileText, OnlyTheEditedValuesChange) {
          "\"startSize\": 6 }", "\"startSize\": 6, \"alpha\": [{\"at\": 0, \"value\": 1}, {\"at\": 1, \"value\": 0, \"ease\": \"in\"}] }"},
         {"an emitter copied takes its original's layout", [](json& e) { e["emitters"].push_back(e["emitters"][1]); },
          "\"startSize\": 6 }", "\"startSize\": 6 },\n    { \"burst\": 3, \"lifetime\": 0.3, \"startSize\": 6 }"},
+        {"a name added first", [](json& e) { e["emitters"][1]["name"] = "embers"; },
+         "{ \"burst\": 3,", "{ \"name\": \"embers\", \"burst\": 3,"},
+        {"a sub-emitter list added last", [](json& e) { e["emitters"][0]["onDeath"] = {2}; },
+         "\"alpha\": [1, 0] },", "\"alpha\": [1, 0], \"onDeath\": [2] },"},
+        {"a ground added in the table's place", [](json& e) { e["emitters"][1]["ground"] = "line", e["emitters"][1]["groundY"] = 200; },
+         "\"lifetime\": 0.3,", "\"lifetime\": 0.3, \"ground\": \"line\", \"groundY\": 200,"},
         {"the first emitter removed", [](json& e) { e["emitters"].erase(0); },
          "{ \"burst\": 30, \"lifetime\": [0.3, 0.6], \"shape\": \"point\",\n      \"speed\": [400, 900], \"colour\": [\"#ffffff\", \"#ff8a3d\",\n"
          "                                      \"#802000\"], \"alpha\": [1, 0] },\n    ", ""},

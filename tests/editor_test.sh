@@ -180,7 +180,7 @@ WaitFrames 3
 check "a drag on the stage moves the effect to where the button is let go" brightAt 1000 800
 check "... and away from where it went down" darkAt 1300 640
 check "... which is no edit of the file" stillTitled ""
-dragThrough 485 880 505 880 525 880 545 880 565 880
+dragThrough 485 932 505 932 525 932 545 932 565 932
 WaitFrames 3
 check "a drag along the gravity field changes it" stillTitled ", changed"
 stillTitled ", changed" && pressWithControl s && WaitFor grep -q gravity data/effects/still.json

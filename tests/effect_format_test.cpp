@@ -66,6 +66,28 @@ TEST(EffectFormat, FaultsOfTheNewerKeysSayWhatAndWhere) {
          "emitter 2: 'onDeath' names emitter 9, but there are 2"},
         {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": 2}, {\"lifetime\": 1, \"onBirth\": 1}]}", "emitter 1: its sub-emitters lead back to it"},
         {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": 0}]}", "emitter 1: 'onDeath' is 0, outside 1..16"},
+        // Sub-emitter lists: each number checked as a lone one is, none twice, none empty.
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": [2, 0]}, {\"lifetime\": 1}]}", "emitter 1: 'onDeath'[1] is 0, outside 1..16"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": [2, 2]}, {\"lifetime\": 1}]}", "emitter 1: 'onDeath' names emitter 2 twice"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onBirth\": []}]}", "emitter 1: 'onBirth' should list 1 to 16 emitter numbers, not 0"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": [2, 3]}, {\"lifetime\": 1}]}", "emitter 1: 'onDeath' names emitter 3, but there are 2"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": [2, 1]}, {\"lifetime\": 1}]}", "emitter 1: 'onDeath' names the emitter itself"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": [\"2\"]}, {\"lifetime\": 1}]}", "emitter 1: 'onDeath'[0] should be a number, not a string"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"onDeath\": 2}, {\"lifetime\": 1, \"onBirth\": [3, 1]}, {\"lifetime\": 1}]}",
+         "emitter 1: its sub-emitters lead back to it"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"name\": \"\"}]}", "emitter 1: 'name' should be 1 to 64 characters on one line"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"name\": \"two\\nlines\"}]}", "emitter 1: 'name' should be 1 to 64 characters on one line"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"name\": 3}]}", "emitter 1: 'name' should be a string, not a number"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"ground\": \"floor\"}]}", "emitter 1: 'ground' should be \"none\", \"line\" or \"rectangle\""},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"groundHit\": \"stop\"}]}", "emitter 1: 'groundHit' should be \"die\" or \"bounce\""},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"bounce\": 1.5}]}", "emitter 1: 'bounce' is 1.5, outside 0..1"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"groundWidth\": -1}]}", "emitter 1: 'groundWidth' is -1, outside 0..10000"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"stretch\": 11}]}", "emitter 1: 'stretch' is 11, outside 0..10"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"turbulenceScale\": 0}]}", "emitter 1: 'turbulenceScale' is 0, outside 1..10000"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"turbulence\": -5}]}", "emitter 1: 'turbulence' is -5, outside 0..100000"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"maxParticles\": 0}]}", "emitter 1: 'maxParticles' is 0, outside 1..8000"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"maxParticles\": 2.5}]}", "emitter 1: 'maxParticles' should be a whole number, not 2.5"},
+        {"{\"duration\": 1, \"emitters\": [{\"lifetime\": 1, \"maxparticles\": 5}]}", "emitter 1: unknown key 'maxparticles' (did you mean 'maxParticles'?)"},
     };
     for (const FaultCase& c : cases) EXPECT_EQ(FaultOf(c.text), c.fault) << c.text;
 }
@@ -128,9 +150,12 @@ TEST(EffectFormat, WrittenDefinitionsReadBackTheSame) {
          "angle": [0, 360], "spin": -90, "align": true,
          "colour": [{"at": 0, "value": "#ffeeaa", "ease": "inOut"}, {"at": 0.7, "value": "#ff3300", "ease": "step"}, {"at": 1, "value": "#201008"}],
          "alpha": [0, 1, 1, 0], "palette": ["#ff0000", "#00ff80"], "hueVariation": 25, "brightnessVariation": 0.3,
-         "onBirth": 2, "onDeath": 3},
-        {"lifetime": 0.2, "burst": 1, "colour": "#123456"},
-        {"lifetime": 0.4, "burst": 9, "blend": "add"}]})");
+         "onBirth": 2, "onDeath": 3, "name": "sparks \"hot\" \u00e9", "maxParticles": 300, "turbulence": 40,
+         "turbulenceScale": 80, "turbulenceSpeed": 0, "ground": "rectangle", "groundX": -20, "groundY": 150,
+         "groundWidth": 400, "groundHeight": 30, "groundHit": "bounce", "bounce": 0.25, "stretch": 0.04},
+        {"lifetime": 0.2, "burst": 1, "colour": "#123456", "ground": "line", "onDeath": [4, 3]},
+        {"lifetime": 0.4, "burst": 9, "blend": "add", "onDeath": [4]},
+        {"lifetime": 0.1, "burst": 2}]})");
     for (const std::string& text : texts) {
         EffectDefinition first, again;
         std::string fault;
@@ -153,18 +178,28 @@ TEST(EffectFormat, WrittenDefinitionsReadBackTheSame) {
             EXPECT_EQ(a.onBirth, b.onBirth);
             EXPECT_EQ(a.onDeath, b.onDeath);
             EXPECT_EQ(a.worldSpace, b.worldSpace);
+            EXPECT_EQ(a.name, b.name);
+            EXPECT_EQ(a.maxParticles, b.maxParticles);
+            EXPECT_EQ(a.ground, b.ground);
+            EXPECT_EQ(a.groundBounce, b.groundBounce);
+            EXPECT_EQ(a.groundY, b.groundY);
+            EXPECT_EQ(a.bounce, b.bounce);
+            EXPECT_EQ(a.turbulenceSpeed, b.turbulenceSpeed);
+            EXPECT_EQ(a.stretch, b.stretch);
         }
         EXPECT_EQ(first.seed, again.seed);
         EXPECT_EQ(first.timeScale, again.timeScale);
     }
-    EXPECT_NE(WriteEffectDefinition([&] {
-                  EffectDefinition d;
-                  std::string f;
-                  ParseEffectDefinition(texts.back().data(), texts.back().size(), &d, &f);
-                  return d;
-              }()).find("\"alpha\": [0, 1, 1, 0]"),
-              std::string::npos)
-        << "evenly spread keys stay a bare list";
+    std::string everyKey = WriteEffectDefinition([&] {
+        EffectDefinition d;
+        std::string f;
+        ParseEffectDefinition(texts.back().data(), texts.back().size(), &d, &f);
+        return d;
+    }());
+    EXPECT_NE(everyKey.find("\"alpha\": [0, 1, 1, 0]"), std::string::npos) << "evenly spread keys stay a bare list";
+    // Sub-emitter lists in their own order; a list of one is written as the number it means.
+    for (const char* written : {"\"onDeath\": [4, 3]\n", "\"onDeath\": 4\n", "\"onDeath\": 3\n", "\"name\": \"sparks \\\"hot\\\" \u00e9\","})
+        EXPECT_NE(everyKey.find(written), std::string::npos) << written << " in\n" << everyKey;
 }
 
 }  // namespace

@@ -182,6 +182,42 @@ TEST_F(DrawnEffects, AlignedParticlesLieAlongTheirTravel) {
     }
 }
 
+struct StretchCase {
+    const char* name;
+    const char* keys;
+    int alongX, alongY;                     // a pixel along its travel, past its unstretched half width of 4
+    int acrossX, acrossY;                   // one across it, past its half height of 4
+    bool alongDrawn;
+};
+
+// A stretched 8 px square is drawn longer along its travel by the way it goes in its stretch (600
+// px/s for 0.05 s: 30 px more, 19 px each way), turned to its travel; unstretched it stays 8 px.
+TEST_F(DrawnEffects, StretchedParticlesLengthenAlongTheirTravel) {
+    WritePng(scratch + "/square.png", 8, 8, [](int) { return 0xFFFFFFFFu; });
+    const StretchCase cases[] = {
+        {"right, stretched", "\"direction\": 0, \"stretch\": 0.05", 16, 0, 0, 7, true},
+        {"right, not stretched", "\"direction\": 0", 16, 0, 0, 7, false},
+        {"down, stretched", "\"direction\": 90, \"stretch\": 0.05", 0, 16, 7, 0, true},
+        {"behind it too", "\"direction\": 0, \"stretch\": 0.05", -16, 0, 0, -7, true},
+        {"slowed by the speed curve", "\"direction\": 0, \"stretch\": 0.05, \"speedCurve\": 0.2", 16, 0, 0, 7, false},
+    };
+    for (const StretchCase& c : cases) {
+        std::string path = Write(std::string(c.name) + ".json", std::string("{\"duration\": 1, \"emitters\": [{\"burst\": 1, "
+            "\"lifetime\": 1, \"image\": \"square.png\", \"startSize\": 8, \"speed\": 600, ") + c.keys + "}]}");
+        int handle = PlayEffect(path, {960, 500});
+        ASSERT_NE(handle, -1) << c.name;
+        PlatformClear();
+        UpdateEffects();
+        int x = 960, y = 500;                // where it is after one step, 10 px on (2 px with the curve)
+        bool slowed = std::string(c.keys).find("speedCurve") != std::string::npos;
+        (c.alongY != 0 ? y : x) += slowed ? 2 : 10;
+        EXPECT_EQ(static_cast<bool>(Near(PixelAt(x + c.alongX, y + c.alongY), 0xFFFFFF)), c.alongDrawn) << c.name;
+        EXPECT_TRUE(Near(PixelAt(x, y), 0xFFFFFF)) << c.name;
+        EXPECT_EQ(PixelAt(x + c.acrossX, y + c.acrossY), 0u) << c.name;
+        StopEffect(handle, false);
+    }
+}
+
 // A hue turn keeps saturation and value: a white particle stays white however far it turns, and
 // a full red turned less than 60 degrees keeps red full and mixes in one other channel only;
 // brightness scales grey evenly.

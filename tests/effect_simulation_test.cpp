@@ -4,10 +4,15 @@
 // a moving emitter's path, sub-emitters, warm-up, time scale and seeds.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+#include "effects/cost.h"
 #include "effects/curves.h"
+#include "effects/noise.h"
 #include "effects/format.h"
 #include "effects/simulation.h"
 
@@ -181,6 +186,165 @@ TEST(EffectSubEmitters, BurstsWhereParticlesAreBornAndDie) {
                  " {\"burst\": 1, \"lifetime\": 10, \"space\": \"world\"}]}", 500, 500, 0);
     ASSERT_EQ(mixed.particles().size(), 2u);
     EXPECT_EQ(mixed.particles()[1].x, 510.0f);
+}
+
+// Every emitter a list names bursts: both splashes of a drop's death, both at its place.
+TEST(EffectSubEmitters, ListsFireEveryEmitterNamed) {
+    Played played("{\"duration\": 10, \"emitters\": [{\"burst\": 1, \"lifetime\": 0.5, \"onDeath\": [3, 2], \"onBirth\": [2]},"
+                  " {\"burst\": 2, \"lifetime\": 10}, {\"burst\": 3, \"lifetime\": 10}]}", 0, 0, 0);
+    EXPECT_EQ(played.particles().size(), 3u) << "the drop and onBirth's 2";
+    played.Advance(30);
+    EXPECT_EQ(played.particles().size(), 7u) << "onBirth's 2, then onDeath's 3 and 2";
+    std::vector<int> emitters;
+    for (const Particle& particle : played.particles()) emitters.push_back(particle.emitter);
+    EXPECT_EQ(emitters, (std::vector<int>{1, 1, 2, 2, 2, 1, 1})) << "in the list's order";
+}
+
+struct GroundCase {
+    const char* name;
+    const char* keys;                       // one particle going 10 px a step each way (45 degrees), or as given
+    int frames;
+    size_t alive;                           // particles then: the one, or its splash of 2
+    float x, y;                             // the one particle, or the splash, from the effect's position
+    float velocityX, velocityY;             // the one particle's, when it lives
+};
+
+// A step that takes a particle across the ground from outside ends it where it crossed, and its
+// onDeath bursts there; or it bounces back with the bounce's share of its speed. A line stops only
+// what comes down through it; a rectangle what comes in through any side; what is born beyond the
+// ground flies on.
+TEST(EffectGround, ParticlesDieOrBounceWhereTheyCrossIt) {
+    const std::string diagonal = "\"speed\": 848.52814, \"direction\": 45, ";
+    const GroundCase cases[] = {
+        {"falls to the line", "\"ground\": \"line\", \"groundY\": 95", 9, 1, 90, 90, 600, 600},
+        {"splashes where it crossed", "\"ground\": \"line\", \"groundY\": 95", 10, 2, 95, 95, 0, 0},
+        {"bounces off the line", "\"ground\": \"line\", \"groundY\": 95, \"groundHit\": \"bounce\", \"bounce\": 0.5", 10, 1, 100, 92.5f, 300, -300},
+        {"bounces dead", "\"ground\": \"line\", \"groundY\": 95, \"groundHit\": \"bounce\", \"bounce\": 0", 10, 1, 100, 95, 0, 0},
+        {"born below the line", "\"ground\": \"line\", \"groundY\": -5", 20, 1, 200, 200, 600, 600},
+        {"rising through the line", "\"ground\": \"line\", \"groundY\": -45, \"speed\": 600, \"direction\": -90", 10, 1, 0, -100, 0, -600},
+        {"into a rectangle's side", "\"ground\": \"rectangle\", \"groundX\": 100, \"groundY\": 0, \"groundWidth\": 40, \"groundHeight\": 400", 9, 2, 80, 80, 0, 0},
+        {"off a rectangle's top", "\"ground\": \"rectangle\", \"groundX\": 100, \"groundY\": 120, \"groundWidth\": 400, \"groundHeight\": 30, "
+         "\"groundHit\": \"bounce\", \"bounce\": 1", 11, 1, 110, 100, 600, -600},
+        {"born inside a rectangle", "\"ground\": \"rectangle\", \"groundWidth\": 1000, \"groundHeight\": 1000", 10, 1, 100, 100, 600, 600},
+    };
+    for (const GroundCase& c : cases) {
+        std::string keys = std::string(c.keys).find("direction") == std::string::npos ? diagonal + c.keys : c.keys;
+        for (bool world : {false, true}) {
+            // In world space the ground stays placed from the effect's position.
+            std::string space = world ? ", \"space\": \"world\"" : "";
+            std::string text = "{\"duration\": 10, \"emitters\": [{\"burst\": 1, \"lifetime\": 10, \"onDeath\": 2, " + keys + space +
+                               "}, {\"burst\": 2, \"lifetime\": 10" + space + "}]}";
+            float originX = world ? 300.0f : 0.0f, originY = world ? 200.0f : 0.0f;
+            Played played(text, 300, 200, c.frames);
+            std::string what = std::string(c.name) + (world ? " (world)" : "");
+            ASSERT_EQ(played.particles().size(), c.alive) << what;
+            for (const Particle& particle : played.particles()) {
+                EXPECT_NEAR(particle.x - originX, c.x, 2e-2) << what;
+                EXPECT_NEAR(particle.y - originY, c.y, 2e-2) << what;
+                if (c.alive > 1) continue;
+                EXPECT_NEAR(particle.velocityX, c.velocityX, 2e-2) << what;
+                EXPECT_NEAR(particle.velocityY, c.velocityY, 2e-2) << what;
+            }
+        }
+    }
+}
+
+// The rain sample: no drop gets past its ground line, the splashes fly up from it and fall back
+// no further, and each ripple lies on it where a drop landed.
+TEST(EffectGround, RainSampleSplashesOnItsGround) {
+    std::ifstream file("data/effects/rain.json");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Played rain(text, 960, 300, 90);
+    const float ground = rain.definition.emitters[0].groundY;
+    int counts[3] = {0, 0, 0};
+    for (const Particle& particle : rain.particles()) {
+        ++counts[particle.emitter];
+        EXPECT_LE(particle.y, ground + 1e-3f) << "emitter " << particle.emitter + 1;
+        if (particle.emitter == 2) {
+            EXPECT_NEAR(particle.y, ground, 1e-3f) << "a ripple";
+        }
+    }
+    EXPECT_GT(counts[0], 20);
+    EXPECT_GT(counts[1], 20);
+    EXPECT_GT(counts[2], 5);
+}
+
+// An emitter's limit holds against its burst, its rate, and another's sub-emitter bursts; a
+// particle's death leaves room for the next birth.
+TEST(EffectLimit, EmitterKeepsWithinItsMaxParticles) {
+    const struct { const char* name; const char* text; int frames; size_t alive; } cases[] = {
+        {"burst", "{\"duration\": 10, \"emitters\": [{\"burst\": 100, \"maxParticles\": 25, \"lifetime\": 10}]}", 5, 25},
+        {"rate", "{\"duration\": 10, \"emitters\": [{\"rate\": 600, \"maxParticles\": 25, \"lifetime\": 10}]}", 10, 25},
+        {"rate below the limit", "{\"duration\": 10, \"emitters\": [{\"rate\": 600, \"maxParticles\": 25, \"lifetime\": 10}]}", 2, 20},
+        {"room after deaths", "{\"duration\": 10, \"emitters\": [{\"rate\": 600, \"maxParticles\": 25, \"lifetime\": 0.05}]}", 30, 25},
+        {"sub-emitter", "{\"duration\": 10, \"emitters\": [{\"burst\": 10, \"lifetime\": 10, \"onBirth\": 2}, "
+         "{\"burst\": 3, \"maxParticles\": 7, \"lifetime\": 10}]}", 1, 17},
+    };
+    for (const auto& c : cases) {
+        Played played(c.text, 0, 0, c.frames);
+        EXPECT_EQ(played.particles().size(), c.alive) << c.name;
+    }
+    Played refilled("{\"duration\": 10, \"emitters\": [{\"rate\": 600, \"maxParticles\": 25, \"lifetime\": 0.05}]}", 0, 0, 30);
+    float youngest = 1.0f;
+    for (const Particle& particle : refilled.particles()) youngest = std::min(youngest, particle.age);
+    EXPECT_LT(youngest, 0.02f) << "births go on as the old die";
+}
+
+// The turbulence pushes particles off their straight path by a field that is smooth, within its
+// strength, and the same on every play of a seeded effect (another seed: another field).
+TEST(EffectTurbulence, SmoothPushFixedByTheSeed) {
+    for (float x = 0.0f; x < 8.0f; x += 0.37f) {
+        float here = SmoothNoise(5, x, 1.3f, 0.2f), near = SmoothNoise(5, x + 0.01f, 1.3f, 0.2f);
+        EXPECT_LE(std::fabs(here), 1.0f);
+        EXPECT_LT(std::fabs(here - near), 0.05f) << "no jumps between neighbours, at " << x;
+    }
+    EXPECT_NE(SmoothNoise(5, 0.5f, 0.5f, 0.5f), SmoothNoise(6, 0.5f, 0.5f, 0.5f));
+    auto places = [](const std::string& effectKeys, const std::string& keys) {
+        Played played(OneEmitter("\"burst\": 20, \"lifetime\": 10, \"speed\": 100, \"direction\": [0, 360], " + keys, effectKeys), 0, 0, 60);
+        std::vector<float> values;
+        for (const Particle& p : played.particles()) values.insert(values.end(), {p.x, p.y});
+        return values;
+    };
+    const std::string swirling = "\"turbulence\": 400, \"turbulenceScale\": 50";
+    std::vector<float> first = places("\"seed\": 1", swirling), straight = places("\"seed\": 1", "\"turbulence\": 0");
+    std::srand(3);
+    EXPECT_EQ(places("\"seed\": 1", swirling), first) << "whatever rand() is doing";
+    EXPECT_NE(places("\"seed\": 2", swirling), places("\"seed\": 2", "\"turbulence\": 0"));
+    ASSERT_EQ(first.size(), straight.size());
+    float mostOff = 0.0f;
+    for (size_t i = 0; i < first.size(); ++i) mostOff = std::max(mostOff, std::fabs(first[i] - straight[i]));
+    EXPECT_GT(mostOff, 1.0f) << "pushed off the straight path";
+    EXPECT_LE(mostOff, 400.0f / 3600 * (60 * 61 / 2) + 1e-3f) << "by at most the strength each way, for 60 steps";
+}
+
+struct CostCase {
+    const char* name;
+    const char* emitters;
+    double particles, pixels;
+};
+
+// What an effect can cost a frame counts every emitter a sub-emitter list names, holds each
+// emitter to its limit, and lengthens a stretched particle by the way it can go in its stretch.
+TEST(EffectCost, ListsLimitsAndStretchCount) {
+    const char* plain = "\"burst\": 100, \"lifetime\": 1, \"startSize\": 10";
+    const CostCase cases[] = {
+        {"plain", "{%s}", 100, 100 * 100},
+        {"limited", "{%s, \"maxParticles\": 40}", 40, 40 * 100},
+        {"stretched", "{%s, \"speed\": 500, \"stretch\": 0.1}", 100, 100 * (10 + 50) * 10},
+        {"stretched, falling", "{%s, \"speed\": 500, \"gravity\": 100, \"stretch\": 0.1}", 100, 100 * (10 + 60) * 10},
+        {"a list of two", "{%s, \"onDeath\": [2, 3]}, {\"burst\": 2, \"lifetime\": 1, \"startSize\": 10}, "
+         "{\"burst\": 2, \"lifetime\": 1, \"startSize\": 10}", 100 + 200 + 200, 500 * 100},
+        {"a list of one", "{%s, \"onDeath\": [2]}, {\"burst\": 2, \"lifetime\": 1, \"startSize\": 10}, "
+         "{\"burst\": 2, \"lifetime\": 1, \"startSize\": 10}", 100 + 200 + 2, 302 * 100},
+    };
+    for (const CostCase& c : cases) {
+        char emitters[512];
+        std::snprintf(emitters, sizeof emitters, c.emitters, plain);
+        EffectDefinition definition = Parsed(std::string("{\"duration\": 1, \"emitters\": [") + emitters + "]}");
+        EffectCost cost = FrameCost(definition, {}, effectMostParticles);
+        EXPECT_NEAR(cost.particles, c.particles, 1e-6) << c.name;
+        EXPECT_NEAR(cost.pixels, c.pixels, c.pixels * 1e-6) << c.name;
+    }
 }
 
 // Warm-up plays the effect's opening at once; the time scale runs its clock slower or faster.

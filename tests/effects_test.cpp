@@ -265,8 +265,10 @@ TEST_F(RunningEffects, SampleEffectsPlayAndEnd) {
     std::sort(samples.begin(), samples.end());
     ASSERT_EQ(samples, (std::vector<std::string>{"data/effects/confetti.json", "data/effects/dust.json",
                                                  "data/effects/fire.json", "data/effects/fountain.json",
-                                                 "data/effects/smash.json", "data/effects/trail.json"}));
-    const std::vector<std::string> looping = {"data/effects/fire.json", "data/effects/fountain.json", "data/effects/trail.json"};
+                                                 "data/effects/rain.json", "data/effects/smash.json",
+                                                 "data/effects/sparkler.json", "data/effects/trail.json"}));
+    const std::vector<std::string> looping = {"data/effects/fire.json", "data/effects/fountain.json", "data/effects/rain.json",
+                                              "data/effects/sparkler.json", "data/effects/trail.json"};
     for (const std::string& sample : samples) {
         int handle = PlayEffect(sample, {960, 540});
         ASSERT_NE(handle, -1) << sample;
@@ -308,7 +310,7 @@ TEST_F(RunningEffects, DefinitionsFromMemoryLoadAsFilesWould) {
     EXPECT_NE(EffectPlay(effect, 960, 540), -1);
     EXPECT_EQ(CountEffectParticles(), 4);
 
-    definition.emitters[0].onDeath = 4;         // the fifth emitter, counted from 0
+    definition.emitters[0].onDeath = {4};       // the fifth emitter, counted from 0
     testing::internal::CaptureStderr();
     EXPECT_EQ(EffectLoadDefinition("data/effects/edited.json", definition), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(PlatformProgramName()) + ": effect data/effects/edited.json: emitter 1: 'onDeath' names emitter 5, but there are 1\n");

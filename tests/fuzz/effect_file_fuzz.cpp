@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include "effects/format.h"
 
 static bool Within(const EffectRange& range, float low, float high) {
@@ -28,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    emitter.colour.size() <= effectMostKeys && emitter.alpha.size() <= effectMostKeys &&
                    std::isfinite(emitter.rate) && std::isfinite(emitter.gravity) && std::isfinite(emitter.drag);
         for (const CurveKey& key : emitter.alpha) playable = playable && key.value >= 0 && key.value <= 1;
-        for (int target : {emitter.onBirth, emitter.onDeath})
-            playable = playable && target >= -1 && target < static_cast<int>(definition.emitters.size());
+        for (const std::vector<int>* targets : {&emitter.onBirth, &emitter.onDeath})
+            for (int target : *targets) playable = playable && target >= 0 && target < static_cast<int>(definition.emitters.size());
+        playable = playable && std::isfinite(emitter.turbulence) && emitter.turbulenceScale >= 1 && emitter.bounce >= 0 &&
+                   emitter.bounce <= 1 && emitter.stretch >= 0 && emitter.maxParticles >= 1 && emitter.name.size() <= 64;
         for (const auto* curve : {&emitter.alpha, &emitter.sizeCurve, &emitter.speedCurve})
             for (size_t i = 0; i < curve->size(); ++i)
                 playable = playable && (*curve)[i].at >= 0 && (*curve)[i].at <= 1 && (i == 0 || (*curve)[i - 1].at <= (*curve)[i].at);

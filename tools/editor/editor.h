@@ -51,7 +51,7 @@ std::string KeptText(const std::string& text, const json& edited);
 std::string JsonText(const json& value);    // one line; numbers as plain decimals, 400 and 0.35
 
 // ---- emitter list edits (emitter_list.cpp), on an effect's JSON --------------------------------
-// Emitters point at each other by 1-based number (the table's EmitterNumber keys); these keep the
+// Emitters point at each other by 1-based number (the table's EmitterNumbers keys); these keep the
 // pointers on the same emitters, and drop the ones whose emitter is gone.
 void AddEmitter(json& effect);                               // a plain burst at the end
 void DuplicateEmitter(json& effect, size_t index);           // the copy right after it
@@ -95,3 +95,4 @@ bool ColourCurveEditor(const char* id, json& value);
 std::string ColourText(const float rgb[3]);  // 0..1 channels as "#rrggbb"
 void ColourFromText(const json& value, float rgb[3]); // white unless "#RRGGBB"
 extern int pickedEmitter;                   // the emitter whose keys show, 0-based
+std::string EmitterLabel(const json& emitter, size_t index); // "2  splash", or for one without a name "2  puff.png  burst 3"

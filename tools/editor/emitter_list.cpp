@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // emitter_list.cpp - adding, copying, removing and moving emitters in an effect's JSON. Emitters
-// name each other by 1-based number (onBirth, onDeath: the table's EmitterNumber keys), so each
-// change renumbers those pointers to follow their emitters, and drops those left pointing nowhere.
+// name each other by 1-based number (onBirth, onDeath: the table's EmitterNumbers keys), so each
+// change renumbers those pointers (a number or a list of them) to follow their emitters, and drops
+// those left pointing nowhere.
 #include "tools/editor/editor.h"
 #include <algorithm>
 
@@ -23,13 +24,18 @@ static void Reorder(json& effect, const std::vector<int>& order, std::vector<jso
     for (json& emitter : reordered) {
         if (!emitter.is_object()) continue;
         for (const EffectKey& key : effectKeys) {
-            if (key.place != EffectKeyPlace::Emitter || key.kind != EffectKeyKind::EmitterNumber) continue;
+            if (key.place != EffectKeyPlace::Emitter || key.kind != EffectKeyKind::EmitterNumbers) continue;
             auto found = emitter.find(key.name);
-            if (found == emitter.end() || !found->is_number_integer()) continue;
-            int old = found->get<int>();
-            int renumbered = old >= 1 && old <= static_cast<int>(newNumber.size()) ? newNumber[old - 1] : 0;
-            if (renumbered == 0) emitter.erase(key.name);
-            else *found = renumbered;
+            if (found == emitter.end() || !(found->is_number_integer() || found->is_array())) continue;
+            auto renumbered = [&](const json& number) {
+                int old = number.is_number_integer() ? number.get<int>() : 0;
+                return old >= 1 && old <= static_cast<int>(newNumber.size()) ? newNumber[old - 1] : 0;
+            };
+            json kept = json::array();
+            for (const json& number : found->is_array() ? *found : json::array({*found}))
+                if (renumbered(number) != 0) kept.push_back(renumbered(number));
+            if (kept.empty()) emitter.erase(key.name);
+            else *found = found->is_array() ? kept : kept[0];
         }
     }
     emitters = reordered;

@@ -126,19 +126,60 @@ static bool ImageField(json& object, const EffectKey& key) {
     return changed;
 }
 
-// 1-based number of another emitter, or none.
-static bool EmitterNumberField(json& object, const EffectKey& key, int emitterCount) {
-    int current = object.contains(key.name) && object[key.name].is_number_integer() ? object[key.name].get<int>() : 0;
-    std::string shown = current == 0 ? "(none)" : "emitter " + std::to_string(current);
+// The 1-based emitter numbers a key holds: one number, or a list of them.
+static std::vector<int> NumbersOf(const json& object, const EffectKey& key) {
+    std::vector<int> numbers;
+    auto found = object.find(key.name);
+    if (found == object.end()) return numbers;
+    for (const json& item : found->is_array() ? *found : json::array({*found}))
+        if (item.is_number_integer()) numbers.push_back(item.get<int>());
+    return numbers;
+}
+
+// Emitter numbers, none, one or several: a tick list that stays open while emitters are ticked;
+// one is written as a number, more as a list in the order they were ticked.
+static bool EmitterNumbersField(json& object, const EffectKey& key, int emitterCount) {
+    std::vector<int> numbers = NumbersOf(object, key);
+    const json& emitters = editedEffect["emitters"];
+    auto title = [&](int number) {
+        size_t index = static_cast<size_t>(number - 1);
+        return index < emitters.size() ? EmitterLabel(emitters[index], index) : std::to_string(number);
+    };
+    std::string shown;
+    for (int number : numbers) shown += (shown.empty() ? "" : ", ") + title(number);
     bool changed = false;
-    if (ImGui::BeginCombo("##emitter", shown.c_str())) {
-        if (ImGui::Selectable("(none)", current == 0)) object.erase(key.name), changed = true;
-        for (int number = 1; number <= emitterCount; ++number)
-            if (ImGui::Selectable(("emitter " + std::to_string(number)).c_str(), number == current))
-                object[key.name] = number, changed = true;
+    if (ImGui::BeginCombo("##emitters", numbers.empty() ? "(none)" : shown.c_str())) {
+        if (ImGui::Selectable("(none)", numbers.empty())) numbers.clear(), changed = true;
+        for (int number = 1; number <= emitterCount; ++number) {
+            auto ticked = std::find(numbers.begin(), numbers.end(), number);
+            if (!ImGui::Selectable(title(number).c_str(), ticked != numbers.end(), ImGuiSelectableFlags_DontClosePopups)) continue;
+            if (ticked != numbers.end()) numbers.erase(ticked);
+            else numbers.push_back(number);
+            changed = true;
+        }
         ImGui::EndCombo();
     }
-    return changed;
+    if (!changed) return false;
+    if (numbers.empty()) object.erase(key.name);
+    else object[key.name] = numbers.size() == 1 ? json(numbers[0]) : json(numbers);
+    return true;
+}
+
+// A line of text of at most the key's length (cut at a whole character); emptied, the key goes.
+static bool TextField(json& object, const EffectKey& key) {
+    std::string text = object.contains(key.name) && object[key.name].is_string() ? object[key.name].get<std::string>() : "";
+    ImGui::PushItemWidth(-40.0f * ImGui::GetIO().FontGlobalScale);
+    bool edited = ImGui::InputTextWithHint("##text", "(none)", &text);
+    ImGui::PopItemWidth();
+    if (!edited) return false;
+    size_t most = static_cast<size_t>(key.high);
+    if (text.size() > most) {
+        while (most > 0 && (static_cast<unsigned char>(text[most]) & 0xC0) == 0x80) --most;
+        text.resize(most);
+    }
+    if (text.empty()) object.erase(key.name);
+    else object[key.name] = text;
+    return true;
 }
 
 // The value a key without a default starts from when it is first set.
@@ -207,7 +248,8 @@ bool KeyControl(const EffectKey& key, json& object, int emitterCount) {
     ImGui::SameLine(labelWidth * ImGui::GetIO().FontGlobalScale);
     bool changed = false;
     if (key.kind == EffectKeyKind::Image) changed = ImageField(object, key);
-    else if (key.kind == EffectKeyKind::EmitterNumber) changed = EmitterNumberField(object, key, emitterCount);
+    else if (key.kind == EffectKeyKind::EmitterNumbers) changed = EmitterNumbersField(object, key, emitterCount);
+    else if (key.kind == EffectKeyKind::Text) changed = TextField(object, key);
     else if (!written && defaultValue.is_null()) {
         if (ImGui::SmallButton("set")) object[key.name] = FirstValue(key), changed = true;
         ImGui::SameLine();

@@ -12,8 +12,10 @@
 int pickedEmitter = 0;
 static int framesSinceLivePlay = 0;             // while a control is held, the stage replays now and then
 
-// A short name for an emitter in the list: its image (or dot), blend and how it emits.
-static std::string EmitterLabel(const json& emitter, size_t index) {
+// A short name for an emitter in the list: its number and name, or without a name its image (or
+// dot), blend and how it emits.
+std::string EmitterLabel(const json& emitter, size_t index) {
+    if (emitter.contains("name") && emitter["name"].is_string()) return std::to_string(index + 1) + "  " + emitter["name"].get<std::string>();
     std::string label = std::to_string(index + 1) + "  " + emitter.value("image", std::string("(dot)"));
     if (emitter.value("blend", std::string("alpha")) == "add") label += "  add";
     if (emitter.contains("burst")) label += "  burst " + emitter["burst"].dump();
@@ -85,8 +87,8 @@ static bool EffectControls() {
     changed = EmitterButtons(emitters) || changed;
     if (emitters.empty()) return changed;
     ImGui::Separator();
-    ImGui::Text("Emitter %d", pickedEmitter + 1);
     json& emitter = emitters[pickedEmitter];
+    ImGui::Text("Emitter %s", EmitterLabel(emitter, static_cast<size_t>(pickedEmitter)).c_str());
     for (const EffectKey& key : effectKeys)
         if (key.place == EffectKeyPlace::Emitter) changed = KeyControl(key, emitter, emitterCount) || changed;
     return changed;
