@@ -283,8 +283,9 @@ WaitForEnd
 check "... and the editor ends with 0 (got $status; stderr: $(tail -c 300 "$work/editor.err"))" test "$status" = 0
 
 # ---- P holds the stage still, . moves it one frame and holds it again (a looping fire) ------
-# The stage's picture, clear of the panels, compared between two captures in a row.
-stageShot() { import -window root -crop 1000x600+860+420 "$work/$1.png" 2>/dev/null; }
+# The stage's picture, clear of the panels (the stage panel reaches some 500 pixels down),
+# compared between two captures in a row.
+stageShot() { import -window root -crop 1000x540+860+540 "$work/$1.png" 2>/dev/null; }
 stageStill() { stageShot a && stageShot b && sameBytes "$work/a.png" "$work/b.png"; }
 stageMoved() { stageShot c && differs "$work/b.png" "$work/c.png"; }
 StartEditor data/effects/fire.json

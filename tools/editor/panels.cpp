@@ -164,8 +164,7 @@ static void ViewControls() {
     if (ImGui::Button("reset view")) ResetStageView();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Home: zoom 100%%, the stage is the game's screen");
     WrappedText(ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled),
-                "Stage: drag to move the effect, the white squares to size the picked emitter's shape; "
-                "the wheel zooms, the right button pans.");
+                "drag: move the effect; white squares: size the shape; wheel: zoom; right button: pan");
 }
 
 void DrawStagePanel() {
