@@ -112,7 +112,8 @@ cp data/effects/smash.json "$work/saved.json"
 # end; a fourth is saved, then undone and saved.
 addEmitter() {
     local below=$((311 + 20 * ($(emitters data/effects/smash.json) - 3)))
-    xdotool mousemove 24 "$below" click 1 mousemove 1300 540
+    # The pointer stays on the button until a frame has seen the release there, or it is no click.
+    xdotool mousemove 24 "$below"; WaitFrames 2; xdotool click 1; WaitFrames 2; xdotool mousemove 1300 540
 }
 addEmitter
 WaitFor changed

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 #include <imgui.h>
+#include <imgui_internal.h>                // ClosePopupsExceptModals
 #include <backends/imgui_impl_sdl.h>
 #include <backends/imgui_impl_sdlrenderer.h>
 #include "platform/tool_window.h"
@@ -91,6 +92,11 @@ static void Escape() {
     else quitRequested = true;
 }
 
+// A list of choices is open (a popup that is none of the editor's questions): Escape closes it.
+static bool ListOpen() {
+    return !askBeforeQuit && recoveredText.empty() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+}
+
 // One key pressed; control: with Ctrl (or Ctrl+Shift).
 static void HandleKey(SDL_Scancode key, bool control, bool shift) {
     if (!control && AnswerQuestionKey(key)) return;
@@ -101,7 +107,8 @@ static void HandleKey(SDL_Scancode key, bool control, bool shift) {
     if (key == SDL_SCANCODE_SPACE) PlayOnStage();
     if (key == SDL_SCANCODE_P) stagePaused = !stagePaused;
     if (key == SDL_SCANCODE_PERIOD || key == SDL_SCANCODE_RIGHT) stagePaused = true, ++stageStepsWanted;
-    if (key == SDL_SCANCODE_ESCAPE) Escape();
+    if (key == SDL_SCANCODE_ESCAPE && ListOpen()) ImGui::ClosePopupsExceptModals();
+    else if (key == SDL_SCANCODE_ESCAPE) Escape();
     if (key == SDL_SCANCODE_G) stageGridShown = !stageGridShown;
     if (key == SDL_SCANCODE_HOME) ResetStageView();
     if (!recoveredText.empty() && key == SDL_SCANCODE_R && RestoreRecoveryCopy()) PlayOnStage();

@@ -257,7 +257,7 @@ void HandleStagePointer() {
     DrawHandles();
     bool overStage = !io.WantCaptureMouse;
     if (held == Held::Nothing && overStage) {
-        Handle under;
+        Handle under{0, 0};
         bool onHandle = HandleUnder(pointer, &under);
         if (onHandle) ImGui::SetMouseCursor(under.alongX != 0 && under.alongY != 0 ? ImGuiMouseCursor_ResizeNWSE
                                             : under.alongX != 0                       ? ImGuiMouseCursor_ResizeEW
@@ -269,8 +269,7 @@ void HandleStagePointer() {
             heldHandle = under;
             ImVec2 truePlace = HandlePlace(PickedShape(), under, EffectCentreInWindow(), 0.0f);
             grabbedOff = ImVec2(pointer.x - truePlace.x, pointer.y - truePlace.y);
-        }
-        else if (ImGui::IsMouseClicked(ImGuiMouseButton_Right) || ImGui::IsMouseClicked(ImGuiMouseButton_Middle))
+        } else if (ImGui::IsMouseClicked(ImGuiMouseButton_Right) || ImGui::IsMouseClicked(ImGuiMouseButton_Middle))
             held = Held::View, pressedAt = pointer, panAtPress[0] = stagePanX, panAtPress[1] = stagePanY;
     }
     bool down = ImGui::IsMouseDown(ImGuiMouseButton_Left) || ImGui::IsMouseDown(ImGuiMouseButton_Right) ||
