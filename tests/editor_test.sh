@@ -248,7 +248,7 @@ WaitFor shapeIs 400 100
 check "... each drag one edit: Ctrl+Z takes back the second alone" shapeIs 400 100
 press Escape
 WaitForEnd
-check "... and the editor ends with 0 (got $status)" test "$status" = 0
+check "... and the editor ends with 0 (got $status; stderr: $(tail -c 300 "$work/editor.err"))" test "$status" = 0
 rm data/effects/shape.json
 
 # ---- the command line: --help, a directory, and a path with no file yet -----------------------
