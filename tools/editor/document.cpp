@@ -63,6 +63,7 @@ bool OpenDocument(const std::string& path, std::string* fault) {
     return true;
 }
 
+// The folder must be there; the file is made by the first save.
 bool StartNewDocument(const std::string& path, std::string* fault) {
     std::filesystem::path folder = std::filesystem::path(OnDisk(path)).parent_path();
     std::error_code error;
@@ -194,8 +195,10 @@ bool TakeInFileChange() {
     return true;
 }
 
+// A change read from disk waits for the author's answer.
 bool FileChangeWaiting() { return !waitingEffect.is_null(); }
 
+// The edits become an undo step, then the file's version is the document, saved as it is.
 void TakeWaitingFileChange() {
     if (!FileChangeWaiting()) return;
     CommitEdit();                                   // the edits under way are a step to come back to

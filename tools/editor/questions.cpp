@@ -8,6 +8,7 @@
 
 static bool choosingPreset = false;
 
+// Called once for a new file, before the first frame.
 void OfferPresets() { choosingPreset = true; }
 
 // The new document starts again from a preset, shown at once.
@@ -17,6 +18,7 @@ static void ChoosePreset(size_t index) {
     choosingPreset = false;
 }
 
+// The file's version replaces the edits, and plays.
 static void TakeFileChange() {
     TakeWaitingFileChange();
     PlayOnStage();
@@ -39,6 +41,7 @@ bool AnswerQuestionKey(int scancode) {
     return false;
 }
 
+// The presets, a button and a line each, in a window over the middle of the stage.
 static void DrawPresetChooser() {
     if (!choosingPreset) return;
     ImGui::OpenPopup("New effect");
@@ -56,6 +59,7 @@ static void DrawPresetChooser() {
     ImGui::EndPopup();
 }
 
+// Keep mine or take the file's, asked while a change on disk waits.
 static void DrawFileChangeQuestion() {
     if (!FileChangeWaiting()) return;
     ImGui::OpenPopup("Changed on disk");
@@ -71,6 +75,7 @@ static void DrawFileChangeQuestion() {
     ImGui::EndPopup();
 }
 
+// Whichever question is open, each frame.
 void DrawQuestions() {
     DrawPresetChooser();
     DrawFileChangeQuestion();

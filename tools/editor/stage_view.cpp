@@ -38,6 +38,7 @@ struct Letterbox {
     float scale, left, top;
 };
 
+// Where the present puts the picture in the window this frame.
 Letterbox PictureInWindow() {
     int width = 0, height = 0;
     SDL_GetWindowSize(ToolWindow(), &width, &height);
@@ -51,6 +52,7 @@ ImVec2 WindowFromStage(float x, float y) {
     return ImVec2(box.left + (x * stageZoom + stagePanX) * box.scale, box.top + (y * stageZoom + stagePanY) * box.scale);
 }
 
+// A window point back on the stage.
 ImVec2 StageFromWindow(ImVec2 at) {
     Letterbox box = PictureInWindow();
     if (box.scale <= 0.0f) return ImVec2(0, 0);
@@ -63,6 +65,7 @@ struct Shape {
     float width, height, degrees;
 };
 
+// The emitter picked in the list, as the document holds it; null when there is none.
 json* PickedEmitter() {
     if (!editedEffect.contains("emitters") || !editedEffect["emitters"].is_array()) return nullptr;
     json& emitters = editedEffect["emitters"];
@@ -71,6 +74,7 @@ json* PickedEmitter() {
     return &emitters[pickedEmitter];
 }
 
+// Its shape, width, height and turn, defaults filled in.
 Shape PickedShape() {
     json* emitter = PickedEmitter();
     if (emitter == nullptr) return {"point", 0, 0, 0};
@@ -110,6 +114,7 @@ ImVec2 HandlePlace(const Shape& shape, Handle handle, ImVec2 centre, float least
                   centre.y + handle.alongX * reachX * alongX.y + handle.alongY * reachY * alongY.y);
 }
 
+// The effect's centre, where the shape is centred, in the window.
 ImVec2 EffectCentreInWindow() {
     float x, y;
     StageEffectPlace(&x, &y);
@@ -231,6 +236,7 @@ void ZoomAt(ImVec2 pointer, float wheel) {
 
 }  // namespace
 
+// Between a tenth and ten times the game's screen.
 void SetStageZoom(float zoom) {
     constexpr float leastZoom = 0.1f, mostZoom = 10.0f;
     stageZoom = std::clamp(zoom, leastZoom, mostZoom);
@@ -242,13 +248,16 @@ void ResetStageView() {
     stagePanX = stagePanY = 0.0f;
 }
 
+// A stage point in the 1920x1080 picture the runtime draws into.
 void StagePictureFromStage(float x, float y, float* pictureX, float* pictureY) {
     *pictureX = x * stageZoom + stagePanX;
     *pictureY = y * stageZoom + stagePanY;
 }
 
+// While true the panel holds back the commit, so that the whole drag is one edit.
 bool StageHandleHeld() { return held == Held::Shape; }
 
+// Each frame, after ImGui has decided what the pointer is over: grid, handles, then the pointer's work.
 void HandleStagePointer() {
     constexpr int framesBetweenReplays = 20;
     ImGuiIO& io = ImGui::GetIO();
