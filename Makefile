@@ -22,6 +22,7 @@ test: build build-asan windows
 	exit $$status
 
 # The effect editor on one effect file: every key editable, saved back on Ctrl+S; it follows the file on disk.
+# A path with no file yet starts a new effect from a preset, made there by the first Ctrl+S.
 FILE ?= data/effects/smash.json
 effects: build
 	./build/brisk2d-effects $(FILE)

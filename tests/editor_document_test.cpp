@@ -2,15 +2,16 @@
 // editor_document_test.cpp - the effect editor's document without its window: emitters moved,
 // copied and removed keep their pointers to each other (onBirth, onDeath) on the same emitters;
 // undo and redo; saving with only the edited value changed; the file followed on disk, where the
-// editor's own save must not come back as a change and a broken file must not replace the
-// document. The file is read as the game reads its files and saved without losing anything of
-// the author's.
+// editor's own save must not come back as a change, a broken file must not replace the document,
+// nor a change under unsaved edits replace them unasked; a new effect from a preset. The file is
+// read as the game reads its files and saved without losing anything of the author's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "effects/cost.h"
 #include "effects/format.h"
 #include "tools/editor/editor.h"
 
@@ -149,8 +150,85 @@ TEST_F(EditorDocument, BrokenFileOnDiskLeavesTheDocumentAndSaysWhy) {
     json changed = ThreeEmitters();
     changed["duration"] = 5;
     WriteByAnotherProgram(changed.dump());
-    EXPECT_TRUE(TakeInFileChange());
-    EXPECT_EQ(editedEffect["duration"], 5);
+    EXPECT_FALSE(TakeInFileChange()) << "a real change meets the unsaved edit: the author is asked";
+    EXPECT_TRUE(FileChangeWaiting());
+    EXPECT_EQ(editedEffect["duration"], 3);
+}
+
+// A change on disk under unsaved edits replaces nothing until the author says which to keep;
+// either answer can be saved, and taking the file's can be undone.
+TEST_F(EditorDocument, ChangeOnDiskUnderUnsavedEditsWaitsForTheAuthorsAnswer) {
+    struct Case {
+        const char* what;
+        void (*answer)();
+        int durationAfter;
+        bool modifiedAfter;
+        const char* savedLine;                      // the file after Ctrl+S: the other program's layout kept
+    } cases[] = {
+        {"take the file's", TakeWaitingFileChange, 4, false, R"({"duration":4,"emitters":)"},
+        {"keep the edits", KeepEditsOverFileChange, 3, true, R"({"duration":3,"emitters":)"},
+        {"save without answering", [] { ASSERT_TRUE(SaveDocument()) << documentFault; }, 3, false, "{\n  \"duration\": 3,"},
+    };
+    for (const Case& c : cases) {
+        WriteByAnotherProgram(ThreeEmitters().dump(2));
+        std::string fault;
+        ASSERT_TRUE(OpenDocument(file.string(), &fault)) << fault;
+        editedEffect["duration"] = 3;
+        CommitEdit();
+        json changed = ThreeEmitters();
+        changed["duration"] = 4;
+        WriteByAnotherProgram(changed.dump());
+        EXPECT_FALSE(TakeInFileChange()) << c.what;
+        ASSERT_TRUE(FileChangeWaiting()) << c.what;
+        EXPECT_EQ(editedEffect["duration"], 3) << c.what << ": nothing replaced while the question is open";
+        c.answer();
+        EXPECT_FALSE(FileChangeWaiting()) << c.what;
+        EXPECT_EQ(editedEffect["duration"], c.durationAfter) << c.what;
+        EXPECT_EQ(IsDocumentModified(), c.modifiedAfter) << c.what;
+        EXPECT_FALSE(TakeInFileChange()) << c.what << ": the same change is not asked about again";
+        ASSERT_TRUE(SaveDocument()) << c.what << ": " << documentFault;
+        EXPECT_EQ(ReadAll(file).rfind(c.savedLine, 0), 0u) << c.what << ": " << ReadAll(file);
+    }
+    WriteByAnotherProgram(ThreeEmitters().dump());
+    std::string fault;
+    ASSERT_TRUE(OpenDocument(file.string(), &fault)) << fault;
+    editedEffect["duration"] = 3;
+    CommitEdit();
+    json changed = ThreeEmitters();
+    changed["duration"] = 4;
+    WriteByAnotherProgram(changed.dump());
+    TakeInFileChange();
+    TakeWaitingFileChange();
+    ASSERT_TRUE(UndoEdit());
+    EXPECT_EQ(editedEffect["duration"], 3) << "Ctrl+Z brings back the edits the file's version replaced";
+    EXPECT_TRUE(IsDocumentModified());
+}
+
+// Every preset is an effect the runtime plays within a frame's means, and a new document saved
+// unchanged writes the preset's text as it stands; a new file needs its folder.
+TEST_F(EditorDocument, NewEffectStartsFromAPresetAndTheFirstSaveMakesTheFile) {
+    ASSERT_GE(effectPresets.size(), 6u);
+    for (const EffectPreset& preset : effectPresets) {
+        EffectDefinition definition;
+        std::string fault, text = preset.text;
+        ASSERT_TRUE(ParseEffectDefinition(text.data(), text.size(), &definition, &fault)) << preset.name << ": " << fault;
+        EffectCost cost = FrameCost(definition, {}, 8000);
+        EXPECT_LE(cost.pixels, effectMostFramePixels) << preset.name;
+        EXPECT_LE(cost.warmupWork, effectMostWarmupWork) << preset.name;
+
+        std::filesystem::path made = directory / (std::string(preset.name) + ".json");
+        ASSERT_TRUE(StartNewDocument(made.string(), &fault)) << fault;
+        UsePreset(preset);
+        EXPECT_TRUE(IsDocumentModified()) << preset.name << ": unsaved until the first save";
+        EXPECT_FALSE(TakeInFileChange()) << preset.name << ": no file yet is no change";
+        ASSERT_TRUE(SaveDocument()) << preset.name << ": " << documentFault;
+        EXPECT_EQ(ReadAll(made), preset.text) << preset.name;
+        EXPECT_FALSE(IsDocumentModified());
+        EXPECT_FALSE(documentIsNew);
+    }
+    std::string fault;
+    EXPECT_FALSE(StartNewDocument((directory / "missing" / "new.json").string(), &fault));
+    EXPECT_NE(fault.find("missing"), std::string::npos) << fault;
 }
 
 TEST_F(EditorDocument, UndoTakesBackAnEditUnderWayAndANewEditDropsTheRedo) {

@@ -3,9 +3,11 @@
 # The effect editor as a person uses it, in a real X server: its exit codes for files that load
 # and files that do not, a save through its own save path (Ctrl+S) that writes an unchanged file
 # back byte for byte, an emitter added with the mouse and taken back with Ctrl+Z, and a change
-# made to the file on disk taken in while it runs; drags on the stage and on a number field with
-# the button held; P and . pausing and stepping the stage; files put where the document should
-# be (a FIFO, a link to /dev/zero, an effect no frame can draw); the window's close (Alt+F4 under
+# made to the file on disk taken in while it runs (asking first when it meets unsaved edits);
+# drags on the stage, on a number field and on a shape's handles with the button held; the
+# wheel's zoom; --help, a directory and a new file started from a preset; P and . pausing and
+# stepping the stage; files put where the document should be (a FIFO, a link to /dev/zero, an
+# effect no frame can draw); the window's close (Alt+F4 under
 # openbox) asking first; SIGTERM keeping the edits beside the file, offered at the next open.
 # Every wait is for a state: the window's title (which says whether there are unsaved changes), a
 # file's new contents, the stage's picture holding still or moving, the process's end.
@@ -106,8 +108,13 @@ WaitFor newerThan data/effects/smash.json "$(date -d 2000-01-02 +%s)"
 check "Ctrl+S on an unchanged file writes the same bytes" sameBytes data/effects/smash.json "$work/original.json"
 cp data/effects/smash.json "$work/saved.json"
 
-# The Add button (under the emitter list) adds a fourth emitter; saved, then undone and saved.
-addEmitter() { xdotool mousemove 24 311 click 1 mousemove 1300 540; }
+# The Add button (under the emitter list, a row lower for each emitter past three) adds one at the
+# end; a fourth is saved, then undone and saved.
+addEmitter() {
+    local below=$((311 + 20 * ($(emitters data/effects/smash.json) - 3)))
+    # The pointer stays on the button until a frame has seen the release there, or it is no click.
+    xdotool mousemove 24 "$below"; WaitFrames 2; xdotool click 1; WaitFrames 2; xdotool mousemove 1300 540
+}
 addEmitter
 WaitFor changed
 pressWithControl s
@@ -120,20 +127,38 @@ pressWithControl s
 WaitFor sameBytes data/effects/smash.json "$work/saved.json"
 check "Ctrl+Z then Ctrl+S saves the three again, byte for byte" sameBytes data/effects/smash.json "$work/saved.json"
 
-# A change written by another program replaces an unsaved edit, which Ctrl+Z brings back.
+# A change written by another program under an unsaved edit replaces nothing unasked: T takes the
+# file's (Ctrl+Z brings the edit back), K keeps the edit, which Ctrl+S then writes over the file.
+# The editor looks at the file every 30 frames: after 40 it has seen the change.
+writeDurationElsewhere() {
+    sed 's/"duration": 1.2/"duration": 2.5/' data/effects/smash.json >data/effects/smash.json.new
+    mv data/effects/smash.json.new data/effects/smash.json
+}
 WaitFor unchanged
 addEmitter
 WaitFor changed
-sed 's/"duration": 1.2/"duration": 2.5/' "$work/saved.json" >data/effects/smash.json.new
-mv data/effects/smash.json.new data/effects/smash.json
-cp data/effects/smash.json "$work/external.json"
+writeDurationElsewhere
+WaitFrames 40
+check "a change on disk under an unsaved edit replaces nothing unasked" changed
+press t
 WaitFor unchanged
-check "a change on disk is taken in" unchanged
+check "... T takes the file's" unchanged
 pressWithControl z
 WaitFor changed
 pressWithControl s
 WaitFor emittersAre data/effects/smash.json 4
 check "... and Ctrl+Z brings back the edit it replaced" grep -q '"duration": 1.2' data/effects/smash.json
+WaitFor unchanged
+addEmitter
+WaitFor changed
+writeDurationElsewhere
+WaitFrames 40
+press k
+WaitFrames 3
+check "K keeps the unsaved edit" changed
+pressWithControl s
+WaitFor emittersAre data/effects/smash.json 5
+check "... which Ctrl+S writes over the file's change" grep -q '"duration": 1.2' data/effects/smash.json
 WaitFor unchanged
 
 # Escape with nothing unsaved ends the editor at once, with 0.
@@ -180,6 +205,15 @@ WaitFrames 3
 check "a drag on the stage moves the effect to where the button is let go" brightAt 1000 800
 check "... and away from where it went down" darkAt 1300 640
 check "... which is no edit of the file" stillTitled ""
+# The wheel zooms about the pointer: the dot's distance from it grows by 1.15 a notch (six: 2.31).
+xdotool mousemove 850 800 click 4 click 4 click 4 click 4 click 4 click 4
+WaitFrames 6
+check "the wheel zooms in about the pointer, the dot moving away from it" brightAt 1197 800
+check "... and growing" brightAt 1300 800
+press Home
+WaitFrames 3
+check "Home shows the stage as the game's screen again" brightAt 1000 800
+check "... the dot's size as it was" darkAt 1120 800
 dragThrough 485 932 505 932 525 932 545 932 565 932
 WaitFrames 3
 check "a drag along the gravity field changes it" stillTitled ", changed"
@@ -192,9 +226,67 @@ WaitForEnd
 check "... and the editor ends with 0 (got $status)" test "$status" = 0
 rm data/effects/still.json
 
+# ---- a handle of the emitter's shape: a drag on it sizes the shape (its centre is the effect's place)
+# A 200x100 rectangle round 1300 640: its right side's handle at 1400 640, its bottom's at 1300 690.
+printf '%s' '{"duration": 1, "loop": true, "emitters": [{"rate": 20, "lifetime": 1, "shape": "rectangle", "shapeWidth": 200, "shapeHeight": 100, "startSize": 30}]}' >data/effects/shape.json
+StartEditor data/effects/shape.json
+shapeTitled() { xdotool search --name "^shape.json$1 - brisk2D effect editor\$" >/dev/null 2>&1; }
+shapeIs() { python3 -c 'import json,sys; e=json.load(open("data/effects/shape.json"))["emitters"][0]; sys.exit(not (e["shapeWidth"], e["shapeHeight"]) == (float(sys.argv[1]), float(sys.argv[2])))' "$1" "$2"; }
+WaitFor shapeTitled ""
+dragThrough 1400 640 1430 641 1460 642 1500 640
+WaitFor shapeTitled ", changed"
+dragThrough 1300 690 1302 720 1300 760
+WaitFrames 3
+pressWithControl s
+WaitFor shapeIs 400 240
+check "a drag on the shape's right handle widens it to where it is let go, and one on its bottom heightens it" shapeIs 400 240
+check "... the saved file changing only those two numbers" grep -qF '"shapeWidth": 400, "shapeHeight": 240, "startSize": 30}' data/effects/shape.json
+pressWithControl z
+WaitFor shapeTitled ", changed"
+pressWithControl s
+WaitFor shapeIs 400 100
+check "... each drag one edit: Ctrl+Z takes back the second alone" shapeIs 400 100
+press Escape
+WaitForEnd
+check "... and the editor ends with 0 (got $status; stderr: $(tail -c 300 "$work/editor.err"))" test "$status" = 0
+rm data/effects/shape.json
+
+# ---- the command line: --help, a directory, and a path with no file yet -----------------------
+StartEditor --help
+WaitForEnd
+check "--help: exit code 0 (got $status)" test "$status" = 0
+check "... the usage on stdout" grep -q '^usage: brisk2d-effects EFFECT.json' "$work/editor.out"
+check "... nothing on stderr" test ! -s "$work/editor.err"
+StartEditor data/effects
+WaitForEnd
+check "a directory: exit code 1 (got $status)" test "$status" = 1
+check "... one line saying it is a directory ($(head -c 300 "$work/editor.err"))" \
+    test "$(wc -l <"$work/editor.err")" = 1 -a "$(grep -c 'data/effects: a directory' "$work/editor.err")" = 1
+StartEditor elsewhere/new.json
+WaitForEnd
+check "a new file in a folder that is not there: exit code 1 (got $status)" test "$status" = 1
+check "... one line naming the folder ($(head -c 300 "$work/editor.err"))" grep -q 'elsewhere' "$work/editor.err"
+# A new file outside data/: the presets are offered; 4 is rain, and Ctrl+S makes the file.
+mkdir elsewhere
+StartEditor elsewhere/rain.json
+rainTitled() { xdotool search --name "^rain.json$1 - brisk2D effect editor\$" >/dev/null 2>&1; }
+WaitFor rainTitled ", changed"
+check "a path with no file yet opens a new effect, unsaved" test ! -e elsewhere/rain.json
+xdotool mousemove 1300 300
+press 4
+WaitFrames 3
+pressWithControl s
+WaitFor test -s elsewhere/rain.json
+WaitFor rainTitled ""
+check "... 4 picks the rain preset, which Ctrl+S writes there" grep -q '"onDeath": 2' elsewhere/rain.json
+press Escape
+WaitForEnd
+check "... and the editor ends with 0 (got $status; stderr: $(tail -c 300 "$work/editor.err"))" test "$status" = 0
+
 # ---- P holds the stage still, . moves it one frame and holds it again (a looping fire) ------
-# The stage's picture, clear of the panels, compared between two captures in a row.
-stageShot() { import -window root -crop 1000x600+860+420 "$work/$1.png" 2>/dev/null; }
+# The stage's picture, clear of the panels (the stage panel reaches some 500 pixels down),
+# compared between two captures in a row.
+stageShot() { import -window root -crop 1000x540+860+540 "$work/$1.png" 2>/dev/null; }
 stageStill() { stageShot a && stageShot b && sameBytes "$work/a.png" "$work/b.png"; }
 stageMoved() { stageShot c && differs "$work/b.png" "$work/c.png"; }
 StartEditor data/effects/fire.json

@@ -7,6 +7,7 @@
 #include "tools/editor/editor.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <imgui.h>
@@ -145,6 +146,34 @@ static bool KeyFields(std::vector<EditedKey>& keys, int* picked) {
     return changed;
 }
 
+// A number as a person reads it: 2, 0.35, 1.25e+03.
+static std::string Short(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
+}
+
+// The value where a reader looks for it, top left: under the pointer while it is over the plot,
+// else the held value or how it runs from birth to death. The axis's ends, faint, on the right.
+static void PlotLabels(ImDrawList* draw, ImVec2 origin, ImVec2 size, const std::vector<EditedKey>& keys, float low, float high) {
+    const ImU32 valueColour = IM_COL32(230, 230, 235, 255), axisColour = IM_COL32(120, 120, 130, 255);
+    std::string text;
+    if (ImGui::IsItemHovered()) {
+        float at = std::clamp((ImGui::GetIO().MousePos.x - origin.x) / size.x, 0.0f, 1.0f);
+        text = "at " + Short(at) + " of the life: " + Short(NumberAt(keys, at));
+    } else if (keys.size() == 1) {
+        text = Short(NumberAt(keys, 0.0f)) + " all its life";
+    } else {
+        text = Short(NumberAt(keys, 0.0f)) + " at birth, " + Short(NumberAt(keys, 1.0f)) + " at death";
+    }
+    draw->AddText(ImVec2(origin.x + 4, origin.y + 2), valueColour, text.c_str());
+    std::string top = Short(high), bottom = Short(low);
+    float lineHeight = ImGui::GetTextLineHeight();
+    draw->AddText(ImVec2(origin.x + size.x - ImGui::CalcTextSize(top.c_str()).x - 4, origin.y + 2), axisColour, top.c_str());
+    draw->AddText(ImVec2(origin.x + size.x - ImGui::CalcTextSize(bottom.c_str()).x - 4, origin.y + size.y - lineHeight - 2),
+                  axisColour, bottom.c_str());
+}
+
 bool CurveEditor(const char* id, json& value, const EffectKey& key) {
     constexpr int mostKeys = 16, samples = 64;
     std::vector<EditedKey> keys = KeysOf(value);
@@ -162,7 +191,7 @@ bool CurveEditor(const char* id, json& value, const EffectKey& key) {
         return ImVec2(origin.x + at * size.x, origin.y + size.y - (v - low) / (high - low) * size.y);
     };
     draw->AddRectFilled(origin, ImVec2(origin.x + size.x, origin.y + size.y), IM_COL32(30, 30, 36, 255));
-    draw->AddText(ImVec2(origin.x + 4, origin.y + 2), IM_COL32(140, 140, 150, 255), std::to_string(high).substr(0, 5).c_str());
+    PlotLabels(draw, origin, size, keys, low, high);
     for (int s = 0; s < samples; ++s) {
         float a = static_cast<float>(s) / samples, b = static_cast<float>(s + 1) / samples;
         draw->AddLine(toScreen(a, NumberAt(keys, a)), toScreen(b, NumberAt(keys, b)), IM_COL32(255, 200, 80, 255), 2.0f);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // document.cpp - the effect file being edited: its JSON, the undo history (a snapshot of the JSON
-// per finished edit), saving with the file's own layout kept, the file followed on disk, and the
-// check that gives the stage the definition to play.
+// per finished edit), a new file started from a preset, saving with the file's own layout kept,
+// the file followed on disk, and the check that gives the stage the definition to play.
 #include "tools/editor/editor.h"
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +20,9 @@ static size_t snapshotAt = 0;                       // the snapshot editedEffect
 static std::string savedText;                       // the file's bytes as last read or saved
 static json savedEffect;                            // and their JSON
 static std::filesystem::file_time_type seenModified; // the file's time when we last read or wrote it
+static std::string waitingText;                     // a change on disk that met unsaved edits: its bytes
+static json waitingEffect;                          // and its JSON; null when none waits
+bool documentIsNew = false;
 
 // Where a path is on disk: "data/..." where the data directory was found, as the runtime reads it.
 static std::string OnDisk(const std::string& path) { return PlatformResolvePath(path.c_str()); }
@@ -48,6 +51,8 @@ static bool ReadEffect(const std::string& path, json* effect, std::string* text,
 
 bool OpenDocument(const std::string& path, std::string* fault) {
     documentPath = path;
+    documentIsNew = false;
+    waitingEffect = json();
     seenModified = ModifiedTime(path);
     if (!ReadEffect(path, &editedEffect, &savedText, fault)) return false;
     savedEffect = editedEffect;
@@ -56,6 +61,32 @@ bool OpenDocument(const std::string& path, std::string* fault) {
     std::string why;
     if (!ReadDocumentFile(RecoveryPath(path), &recoveredText, &why)) recoveredText.clear();
     return true;
+}
+
+// The folder must be there; the file is made by the first save.
+bool StartNewDocument(const std::string& path, std::string* fault) {
+    std::filesystem::path folder = std::filesystem::path(OnDisk(path)).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        *fault = "no such file, and its folder " + folder.string() + " is not there to make it in";
+        return false;
+    }
+    documentPath = path;
+    seenModified = ModifiedTime(path);
+    UsePreset(effectPresets.back());
+    std::string why;
+    if (!ReadDocumentFile(RecoveryPath(path), &recoveredText, &why)) recoveredText.clear();
+    return true;
+}
+
+// Unsaved, with a history of its own: the preset is where undo stops.
+void UsePreset(const EffectPreset& preset) {
+    documentIsNew = true;
+    savedText = preset.text;
+    savedEffect = json();
+    editedEffect = json::parse(preset.text);
+    snapshots = {editedEffect.dump()};
+    snapshotAt = 0;
 }
 
 // The edits go beside the file, as JSON even when they are no effect yet; nothing when unchanged.
@@ -123,6 +154,8 @@ bool SaveDocument() {
         return false;
     }
     std::remove(RecoveryPath(documentPath).c_str());   // the edits it kept are in the file now
+    documentIsNew = false;
+    waitingEffect = json();                         // saving is an answer too: the edits win
     savedText = text;
     seenModified = ModifiedTime(documentPath);
     editedEffect = savedEffect = json::parse(text);
@@ -132,7 +165,8 @@ bool SaveDocument() {
 }
 
 // A file that now fails leaves the document as it is and says why; one that reads the same as
-// the document was saved adds nothing. A change taken in can be undone like an edit.
+// the document was saved adds nothing; one that meets unsaved edits waits for the author to say
+// which to keep. A change taken in can be undone like an edit.
 bool TakeInFileChange() {
     std::filesystem::file_time_type modified = ModifiedTime(documentPath);
     if (modified == seenModified) return false;
@@ -144,11 +178,44 @@ bool TakeInFileChange() {
         return false;
     }
     diskFault.clear();
-    savedText = text;                               // later saves keep this layout
-    if (effect == savedEffect) return false;
+    if (effect == savedEffect) {
+        savedText = text;                           // later saves keep this layout
+        return false;
+    }
+    if (IsDocumentModified() && effect != editedEffect) {
+        waitingText = text;
+        waitingEffect = effect;
+        return false;
+    }
+    waitingEffect = json();
+    savedText = text;
     editedEffect = savedEffect = effect;
+    documentIsNew = false;
     CommitEdit();
     return true;
+}
+
+// A change read from disk waits for the author's answer.
+bool FileChangeWaiting() { return !waitingEffect.is_null(); }
+
+// The edits become an undo step, then the file's version is the document, saved as it is.
+void TakeWaitingFileChange() {
+    if (!FileChangeWaiting()) return;
+    CommitEdit();                                   // the edits under way are a step to come back to
+    savedText = waitingText;
+    editedEffect = savedEffect = waitingEffect;
+    waitingEffect = json();
+    documentIsNew = false;
+    CommitEdit();
+}
+
+// The file's layout is kept for the save that will write the edits over it.
+void KeepEditsOverFileChange() {
+    if (!FileChangeWaiting()) return;
+    savedText = waitingText;
+    savedEffect = waitingEffect;
+    waitingEffect = json();
+    documentIsNew = false;
 }
 
 bool CheckDocument(EffectDefinition* definition) {

@@ -19,6 +19,18 @@ extern std::string documentFault;           // why the document cannot be played
 extern std::string diskFault;               // why the file on disk could not be taken in; "" when it could
 // Reads and checks the file; false with a one-line fault (without the path) when it is no effect.
 bool OpenDocument(const std::string& path, std::string* fault);
+// What a new effect can start from (presets.cpp): the last is a single plain burst.
+struct EffectPreset {
+    const char* name;
+    const char* help;
+    const char* text;                       // the file a save writes, edits in
+};
+extern const std::vector<EffectPreset> effectPresets;
+// A file not made yet, in a folder that is there: the document starts from the last preset,
+// unsaved; false with a one-line fault when the folder is missing.
+bool StartNewDocument(const std::string& path, std::string* fault);
+void UsePreset(const EffectPreset& preset); // the new document starts again from this one
+extern bool documentIsNew;                  // started from a preset and not yet saved
 bool CommitEdit();                          // a snapshot when the effect changed since the last one; true then
 bool UndoEdit();                            // true when there was a step to take back
 bool RedoEdit();
@@ -27,6 +39,9 @@ bool CanRedo();
 bool IsDocumentModified();                  // differs from the file as last read or saved
 bool SaveDocument();                        // the file as written, edits in; false (documentFault says why) if not
 bool TakeInFileChange();                    // the file changed on disk (not by our save) and was read: true
+bool FileChangeWaiting();                   // a change on disk met unsaved edits: the author chooses
+void TakeWaitingFileChange();               // the file's version replaces the edits (undo brings them back)
+void KeepEditsOverFileChange();             // the edits stay, to be saved over the file's version
 bool CheckDocument(EffectDefinition* definition); // the document as the stage plays it; false: documentFault says why
 std::string DocumentText(const json& effect); // the file text the writer gives for an effect; "" when invalid
 // Unsaved edits kept beside the file (PATH.unsaved) when a signal ends the editor, offered at the next open.
@@ -69,13 +84,26 @@ extern std::string backgroundImage;         // a data/ path, or "" for the colou
 extern bool stagePlayFailed;                // the last play gave no effect
 void PlayOnStage();                         // stops what plays and starts the document afresh
 void RunStageFrame();                       // background, time, motion, the effects, replay after an end
-void MoveStageTo(float x, float y);         // where the effect plays, back-buffer pixels
+void MoveStageTo(float x, float y);         // where the effect plays, stage pixels
+void StageEffectPlace(float* x, float* y);  // where it is now (on the circle while circling)
 std::vector<std::string> DataImages();      // every PNG of data/, as data/ paths
 int StageParticleCount();
 int StagePlayingCount();
 void RecordFrameTime(float frameMilliseconds, float workMilliseconds);
 const std::vector<float>& FrameTimes();     // the last few seconds' frame intervals, oldest first
 const std::vector<float>& WorkTimes();      // the same frames' work before the wait
+
+// ---- the stage under the pointer (stage_view.cpp) ---------------------------------------------
+// Stage pixels are the game screen's; the view shows them zoomed about the top-left corner and
+// panned by so many picture pixels.
+extern float stageZoom;
+extern float stagePanX, stagePanY;
+extern bool stageGridShown;
+void SetStageZoom(float zoom);              // within the zoom's bounds
+void ResetStageView();
+void StagePictureFromStage(float x, float y, float* pictureX, float* pictureY);
+void HandleStagePointer();                  // wheel, drags and handles on the stage; grid and handles drawn
+bool StageHandleHeld();                     // a shape handle is being dragged: one edit until let go
 
 // ---- the interface (gui.cpp, panels.cpp, key_controls.cpp, curve_editor.cpp) ----------------
 bool StartGui();                            // after the framework has started
@@ -96,3 +124,7 @@ std::string ColourText(const float rgb[3]);  // 0..1 channels as "#rrggbb"
 void ColourFromText(const json& value, float rgb[3]); // white unless "#RRGGBB"
 extern int pickedEmitter;                   // the emitter whose keys show, 0-based
 std::string EmitterLabel(const json& emitter, size_t index); // "2  splash", or for one without a name "2  puff.png  burst 3"
+// The questions (questions.cpp): a new effect's preset, a change on disk under unsaved edits.
+void OfferPresets();                        // the next frames ask which preset a new effect starts from
+bool AnswerQuestionKey(int scancode);       // true when the key (an SDL scancode) answered an open question
+void DrawQuestions();

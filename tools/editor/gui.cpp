@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 #include <imgui.h>
+#include <imgui_internal.h>                // ClosePopupsExceptModals
 #include <backends/imgui_impl_sdl.h>
 #include <backends/imgui_impl_sdlrenderer.h>
 #include "platform/tool_window.h"
@@ -91,8 +92,14 @@ static void Escape() {
     else quitRequested = true;
 }
 
+// A list of choices is open (a popup that is none of the editor's questions): Escape closes it.
+static bool ListOpen() {
+    return !askBeforeQuit && recoveredText.empty() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+}
+
 // One key pressed; control: with Ctrl (or Ctrl+Shift).
 static void HandleKey(SDL_Scancode key, bool control, bool shift) {
+    if (!control && AnswerQuestionKey(key)) return;
     if (control && key == SDL_SCANCODE_S) SaveDocument();
     if (control && ((key == SDL_SCANCODE_Z && shift) || key == SDL_SCANCODE_Y) && RedoEdit()) PlayOnStage();
     if (control && key == SDL_SCANCODE_Z && !shift && UndoEdit()) PlayOnStage();
@@ -100,13 +107,17 @@ static void HandleKey(SDL_Scancode key, bool control, bool shift) {
     if (key == SDL_SCANCODE_SPACE) PlayOnStage();
     if (key == SDL_SCANCODE_P) stagePaused = !stagePaused;
     if (key == SDL_SCANCODE_PERIOD || key == SDL_SCANCODE_RIGHT) stagePaused = true, ++stageStepsWanted;
-    if (key == SDL_SCANCODE_ESCAPE) Escape();
+    if (key == SDL_SCANCODE_ESCAPE && ListOpen()) ImGui::ClosePopupsExceptModals();
+    else if (key == SDL_SCANCODE_ESCAPE) Escape();
+    if (key == SDL_SCANCODE_G) stageGridShown = !stageGridShown;
+    if (key == SDL_SCANCODE_HOME) ResetStageView();
     if (!recoveredText.empty() && key == SDL_SCANCODE_R && RestoreRecoveryCopy()) PlayOnStage();
     if (!recoveredText.empty() && key == SDL_SCANCODE_D) DiscardRecoveryCopy();
 }
 
 // The editor's keys, unless a text field has them: Ctrl+S save, Ctrl+Z undo, Ctrl+Y or
-// Ctrl+Shift+Z redo, Space play again, P pause, . or Right one frame, Escape quit.
+// Ctrl+Shift+Z redo, Space play again, P pause, . or Right one frame, G the grid, Home the view
+// as the game's screen, Escape quit.
 static void HandleKeys() {
     std::vector<SDL_Keysym> keys;
     keys.swap(keysPressed);
@@ -148,18 +159,6 @@ static void DrawRecoveryOffer() {
     ImGui::EndPopup();
 }
 
-// Dragging on the stage (not on a panel) moves the effect there.
-static void DragOnStage() {
-    if (GuiWantsMouse() || !ImGui::IsMouseDown(ImGuiMouseButton_Left)) return;
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetWindowSize(ToolWindow(), &outputWidth, &outputHeight);
-    float scale = std::min(outputWidth / 1920.0f, outputHeight / 1080.0f);
-    if (scale <= 0.0f) return;
-    ImVec2 mouse = ImGui::GetIO().MousePos;
-    MoveStageTo((mouse.x - (outputWidth - 1920.0f * scale) / 2.0f) / scale,
-                (mouse.y - (outputHeight - 1080.0f * scale) / 2.0f) / scale);
-}
-
 // "fire.json - brisk2D effect editor", with ", changed" after the name while unsaved.
 static void ShowTitle() {
     static std::string shown;
@@ -177,11 +176,12 @@ void BuildGui() {
     ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.0f, 1.0f);   // the renderer draws in window pixels
     ImGui::NewFrame();
     HandleKeys();
-    DragOnStage();
+    HandleStagePointer();
     DrawEffectPanel();
     DrawStagePanel();
     DrawQuitQuestion();
     DrawRecoveryOffer();
+    DrawQuestions();
     ImGui::Render();
     ShowTitle();
 }

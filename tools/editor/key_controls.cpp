@@ -114,12 +114,32 @@ static std::vector<std::string> ImagesBesideDocument() {
     return names;
 }
 
+// The stock images (data/effects/*.png) as a file elsewhere names them: relative to its folder,
+// which the runtime allows for images inside the data folder. None for a file in data/effects.
+static std::vector<std::string> StockImagesFromDocument() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path stock = fs::absolute(PlatformResolvePath("data/effects"), error).lexically_normal();
+    fs::path folder = fs::absolute(PlatformResolvePath(documentPath.c_str()), error).lexically_normal().parent_path();
+    std::vector<std::string> names;
+    if (error || folder == stock) return names;
+    for (auto entry = fs::directory_iterator(stock, error); !error && entry != fs::directory_iterator(); entry.increment(error))
+        if (entry->path().extension() == ".png") names.push_back(entry->path().lexically_relative(folder).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The soft dot, the images beside the file, then the stock images.
 static bool ImageField(json& object, const EffectKey& key) {
     std::string current = object.contains(key.name) && object[key.name].is_string() ? object[key.name].get<std::string>() : "";
     bool changed = false;
-    if (ImGui::BeginCombo("##image", current.empty() ? "(soft dot)" : current.c_str())) {
+    if (ImGui::BeginCombo("##image", current.empty() ? "(soft dot)" : current.c_str(), ImGuiComboFlags_HeightLarge)) {
         if (ImGui::Selectable("(soft dot)", current.empty())) object.erase(key.name), changed = true;
         for (const std::string& name : ImagesBesideDocument())
+            if (ImGui::Selectable(name.c_str(), name == current)) object[key.name] = name, changed = true;
+        std::vector<std::string> stock = StockImagesFromDocument();
+        if (!stock.empty()) ImGui::TextDisabled("stock images, in data/effects:");
+        for (const std::string& name : stock)
             if (ImGui::Selectable(name.c_str(), name == current)) object[key.name] = name, changed = true;
         ImGui::EndCombo();
     }

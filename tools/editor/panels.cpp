@@ -6,6 +6,7 @@
 #include "tools/editor/editor.h"
 #include "effects/cost.h"
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <imgui.h>
 
@@ -21,6 +22,13 @@ std::string EmitterLabel(const json& emitter, size_t index) {
     if (emitter.contains("burst")) label += "  burst " + emitter["burst"].dump();
     if (emitter.contains("rate")) label += "  rate " + emitter["rate"].dump();
     return label;
+}
+
+// A line in a colour, wrapped at the panel's edge rather than cut off there.
+static void WrappedText(const ImVec4& colour, const std::string& text) {
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ImGui::TextWrapped("%s", text.c_str());
+    ImGui::PopStyleColor();
 }
 
 // Add, copy, remove and move buttons under the list; true when the list changed.
@@ -66,9 +74,9 @@ static void FileBar() {
     if (ImGui::Button("Redo") && RedoEdit()) PlayOnStage();
     ImGui::EndDisabled();
     ImVec4 red(1.0f, 0.45f, 0.4f, 1.0f);
-    if (!documentFault.empty()) ImGui::TextColored(red, "%s", documentFault.c_str());
-    if (!diskFault.empty()) ImGui::TextColored(red, "%s", diskFault.c_str());
-    if (stagePlayFailed && documentFault.empty()) ImGui::TextColored(red, "cannot play this effect: see the terminal");
+    if (!documentFault.empty()) WrappedText(red, documentFault);
+    if (!diskFault.empty()) WrappedText(red, diskFault);
+    if (stagePlayFailed && documentFault.empty()) WrappedText(red, "cannot play this effect: see the terminal");
 }
 
 // The effect's own keys, then the emitters; true when anything changed this frame.
@@ -109,7 +117,7 @@ void DrawEffectPanel() {
     // A held slider replays now and then, so the change shows while it is made; letting go commits it.
     constexpr int framesBetweenLivePlays = 20;
     ++framesSinceLivePlay;
-    if (ImGui::IsAnyItemActive()) {
+    if (ImGui::IsAnyItemActive() || StageHandleHeld()) {
         if (changed && framesSinceLivePlay >= framesBetweenLivePlays) PlayOnStage(), framesSinceLivePlay = 0;
     } else if (CommitEdit()) {
         PlayOnStage();
@@ -120,9 +128,10 @@ void DrawEffectPanel() {
 static void StageCostLine() {
     const ImVec4 red = {1.0f, 0.45f, 0.4f, 1.0f};
     double share = effectLoadCost.pixels / effectMostFramePixels * 100.0;
-    const char* format = "cost: up to %.0f particles, %.0f%% of the pixels a frame affords";
-    if (share > 100.0) ImGui::TextColored(red, format, effectLoadCost.particles, share);
-    else ImGui::Text(format, effectLoadCost.particles, share);
+    char line[128];
+    std::snprintf(line, sizeof line, "cost: up to %.0f particles, %.0f%% of the pixels a frame affords",
+                  effectLoadCost.particles, share);
+    WrappedText(share > 100.0 ? red : ImGui::GetStyleColorVec4(ImGuiCol_Text), line);
 }
 
 // The frame intervals and the work in them, as a graph with their medians.
@@ -144,6 +153,22 @@ static void FrameGraph() {
     ImGui::PlotLines("##work", work.data(), static_cast<int>(work.size()), 0, workLabel.c_str(), 0.0f, top, graph);
 }
 
+// Zoom, the grid and the way back to the game's screen, and a line on what the pointer does.
+static void ViewControls() {
+    float percent = stageZoom * 100.0f;
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x * 0.45f);
+    if (ImGui::SliderFloat("zoom", &percent, 10.0f, 1000.0f, "%.0f%%", ImGuiSliderFlags_Logarithmic))
+        SetStageZoom(percent / 100.0f);
+    ImGui::SameLine();
+    ImGui::Checkbox("grid", &stageGridShown);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("G: lines every 10 pixels of the game's screen (or 20, 40...), its edge in yellow");
+    ImGui::SameLine();
+    if (ImGui::Button("reset view")) ResetStageView();
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Home: zoom 100%%, the stage is the game's screen");
+    WrappedText(ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled),
+                "drag: move the effect; white squares: size the shape; wheel: zoom; right button: pan");
+}
+
 void DrawStagePanel() {
     constexpr float panelWidth = 430.0f;
     ImGuiIO& io = ImGui::GetIO();
@@ -162,6 +187,7 @@ void DrawStagePanel() {
     ImGui::SliderFloat("time scale", &stageTimeScale, 0.05f, 4.0f, "%.2f", ImGuiSliderFlags_Logarithmic);
     ImGui::Checkbox("run round a circle", &stageCircling);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("drag on the stage to move the effect");
+    ViewControls();
     ImGui::ColorEdit3("background", backgroundColour);
     static std::vector<std::string> images = DataImages();
     if (ImGui::BeginCombo("image", backgroundImage.empty() ? "(colour only)" : backgroundImage.c_str(), ImGuiComboFlags_HeightLargest)) {
@@ -173,7 +199,8 @@ void DrawStagePanel() {
     ImGui::Text("particles %d   playing %d", StageParticleCount(), StagePlayingCount());
     StageCostLine();
     static const std::string renderer = RendererName();
-    ImGui::TextDisabled("frame times on the %s renderer, this panel's drawing included", renderer.c_str());
+    WrappedText(ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled),
+                "frame times on the " + renderer + " renderer, this panel's drawing included");
     FrameGraph();
     ImGui::End();
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // stage.cpp - where the document plays: a background of a colour or an image of data/, the effect
-// at a point (dragged with the mouse, or running round a circle to show trails), its own clock
-// (pause, single steps, slow motion: the instance's time scale), a replay a moment after it ends,
-// and the frame-time record. It plays the document from memory, never from a file of its own.
+// at a point (dragged with the mouse, or running round a circle to show trails) seen through the
+// view's zoom and pan (stage_view.cpp), its own clock (pause, single steps, slow motion: the
+// instance's time scale), a replay a moment after it ends, and the frame-time record. It plays the document from memory, never from a file of its own.
 #include "tools/editor/editor.h"
 #include <algorithm>
 #include <cmath>
@@ -26,6 +26,8 @@ static float idleFrames = 0.0f;                     // effect frames since the l
 static int loadedEffect = -1;                       // the runtime's copy of the document as last played
 static std::vector<float> frameTimes, workTimes;
 
+static Vector2 PicturePlace();
+
 // Whatever plays is gone at once, looping or not.
 static void StopEverything() {
     for (const PlayingEffect& entry : playingEffects) StopEffect(entry.handle, false);
@@ -41,19 +43,29 @@ void PlayOnStage() {
     if (!CheckDocument(&definition)) return;
     if (loadedEffect != -1) EffectRelease(loadedEffect);
     loadedEffect = EffectLoadDefinition(documentPath.c_str(), definition);
-    int handle = loadedEffect == -1 ? -1 : EffectPlay(loadedEffect, stagePlace.x, stagePlace.y);
+    Vector2 place = PicturePlace();
+    int handle = loadedEffect == -1 ? -1 : EffectPlay(loadedEffect, place.x, place.y);
     if (handle == -1) return;
-    playingEffects.push_back({handle, stagePlace});
+    EffectSetScale(handle, stageZoom);
+    playingEffects.push_back({handle, place});
     stagePlayFailed = false;
 }
 
 void MoveStageTo(float x, float y) { stagePlace = {x, y}; }
 
-// Where the effect is now: the place, or a point of the circle round it.
-static Vector2 EffectPlace() {
+void StageEffectPlace(float* x, float* y) {
     constexpr float circleRadius = 250.0f;
-    if (!stageCircling) return stagePlace;
-    return {stagePlace.x + circleRadius * std::cos(circleTurn), stagePlace.y + circleRadius * std::sin(circleTurn)};
+    *x = stagePlace.x + (stageCircling ? circleRadius * std::cos(circleTurn) : 0.0f);
+    *y = stagePlace.y + (stageCircling ? circleRadius * std::sin(circleTurn) : 0.0f);
+}
+
+// Where the effect is drawn in the picture, through the view's zoom and pan.
+static Vector2 PicturePlace() {
+    float x, y;
+    StageEffectPlace(&x, &y);
+    Vector2 place;
+    StagePictureFromStage(x, y, &place.x, &place.y);
+    return place;
 }
 
 // The image scaled to cover the whole screen, centred.
@@ -93,8 +105,9 @@ void RunStageFrame() {
             entry = playingEffects.erase(entry);
             continue;
         }
-        entry->position = EffectPlace();
+        entry->position = PicturePlace();
         EffectSetPosition(entry->handle, entry->position.x, entry->position.y, 0.0f);
+        EffectSetScale(entry->handle, stageZoom);
         EffectBeginDraw();
         EffectDrawOne(entry->handle);
         EffectEndDraw();
