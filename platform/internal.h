@@ -167,3 +167,6 @@ std::filesystem::path PathFromUtf8(const std::string& path);
 std::string Utf8FromPath(const std::filesystem::path& path);
 // files/files.cpp: true for a path under data/ when no data directory was found at start.
 bool IsInMissingDataDirectory(const std::string& resolvedPath);
+
+// made.cpp: one more of what (a path, a size) of the kind (probes.h names the kinds); any thread.
+void CountMade(const char* kind, const std::string& what);
