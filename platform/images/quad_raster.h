@@ -11,6 +11,8 @@
 // border copied from the edge all round, so that bilinear filtering never needs to clamp its second texel.
 struct QuadTexels {
     std::vector<Uint32> texels;         // (width + 2) x (height + 2), row by row
+    std::vector<Uint64> pairs;          // the same places, each texel with its right-hand neighbour, their bytes
+                                        // interleaved (blue, blue, green, green, ...): the AVX2 loop's filter input
     int width = 0;                      // of the image, without the border
     int height = 0;
 };
