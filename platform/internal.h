@@ -136,6 +136,7 @@ void StartPreparation();                // PlatformStart, first thing
 void EndPreparation();                  // PlatformEnd and a failed start: stops and frees
 void PublishMixerFormat(int frequency, Uint16 format, int channels);
 void PublishTextureMemory(bool inProcess); // the renderer keeps texels in SDL's own allocations
+void PublishPicturePresented();         // a picture was presented: what the start needed is done
 PreparedResult TakePreparedImage(const std::string& resolvedPath, const FileStamp& now, PreparedImage* out);
 bool TakeAnyFinishedImage(std::string* resolvedPath, FileStamp* stamp, PreparedImage* out);
 bool MakeOneTextureAhead();             // images/textures.cpp: the frame loop's wait makes textures early
