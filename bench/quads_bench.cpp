@@ -6,14 +6,21 @@
 // alternate, which goes first swapping each frame; medians of the wall clock, of the whole process's
 // processor time (all cores), and the ratio print.
 // A frame is a clear, the batch, and a one-pixel read of the back buffer so that the work is counted.
+// The processor's name and the loops our rows took head the table, so figures from two machines
+// are not compared blind.
+//   quads_bench [WORDS]      only the rows whose name holds WORDS (say "32 px, turning, alpha")
 #include <SDL.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+#include "platform/images/quad_raster.h"
 #include "platform/internal.h"
 #include "platform/probes.h"
 #include "platform/platform.h"
@@ -48,6 +55,18 @@ double ProcessCpuMilliseconds() {
     return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
+// The processor as the system names it ("model name" in /proc/cpuinfo), "unknown" elsewhere.
+std::string ProcessorName() {
+    std::ifstream info("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(info, line)) {
+        if (line.rfind("model name", 0) != 0) continue;
+        size_t colon = line.find(':');
+        if (colon != std::string::npos) return line.substr(line.find_first_not_of(" \t", colon + 1));
+    }
+    return "unknown";
+}
+
 // 8000 particles in a disc round the centre, sized, turned and faded as the row says.
 void MakeParticles(const Row& row, std::mt19937* random) {
     std::uniform_real_distribution<float> unit(0, 1);
@@ -75,7 +94,8 @@ void StepParticles() {
 }  // namespace
 
 // Each row: frames of ours and SDL's alternating, then the medians and their ratio.
-int main() {
+int main(int argc, char** argv) {
+    const char* only = argc > 1 ? argv[1] : nullptr;
     UseSoftwareRendererHere();
     PlatformSetWindowed(true);
     PlatformSetWindowSize(backBufferWidth, backBufferHeight);
@@ -99,12 +119,15 @@ int main() {
         {"32 px, turning, alpha", 32, 32, true, false},
         {"16-32 px, turning, alpha", 16, 32, true, false},
     };
+    std::printf("processor: %s, %u threads; spans: %s; band workers: %d beside the caller\n", ProcessorName().c_str(),
+                std::thread::hardware_concurrency(), QuadSpanPath(), CoreWorkerCount());
     std::printf("software renderer, %d live particles of spark.png in one batch, median of %d frames (ms)\n",
                 particleCount, measuredFrames);
     std::printf("  %-26s %9s %9s %7s   %s\n", "", "ours", "SDL's", "ratio", "processor time, all threads: ours, SDL's");
     std::mt19937 random(1);
     for (const Row& row : rows) {
         MakeParticles(row, &random);
+        if (only != nullptr && std::strstr(row.name, only) == nullptr) continue;
         std::vector<double> frames[2], cpu[2];  // [0] ours, [1] SDL's
         for (int frame = 0; frame < warmUpFrames + measuredFrames; ++frame) {
             StepParticles();

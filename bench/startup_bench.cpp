@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // startup_bench.cpp - start-up of the real program: wall time from starting the process to its
 // first present, and the peak resident set by then, as medians of five runs each. The runs of
-// every program given are interleaved, so one run compares them under the same load.
+// every program given are interleaved, so one run compares them under the same load. Then the
+// same again with two busy processes (yes > /dev/null) beside it, as on a machine doing other work.
 //   startup_bench [game ...]      default: brisk2d-game of this build
 // Runs on $DISPLAY, or on an Xvfb of its own when there is none. The game runs in the source
 // tree (it finds data/ there) with the first-present probe preloaded.
@@ -84,13 +85,21 @@ static Run StartOnce(const std::string& program) {
     return {true, (presented - started) / 1e6, peakKib / 1024.0};
 }
 
-int main(int argc, char** argv) {
-    std::vector<std::string> programs;
-    for (int k = 1; k < argc; ++k) programs.push_back(argv[k]);
-    if (programs.empty()) programs.push_back(BRISK_GAME_PROGRAM);
-    pid_t server = std::getenv("DISPLAY") == nullptr ? StartXServer() : 0;
-    std::printf("start-up to the first present, %d runs each, interleaved, on DISPLAY=%s\n", runsPerProgram,
-                std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(none)");
+// A process that keeps a core busy, as `yes > /dev/null` does; its pid.
+static pid_t StartBusyProcess() {
+    pid_t busy = fork();
+    if (busy == 0) {
+        if (freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+        execlp("yes", "yes", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return busy;
+}
+
+// Every program started runsPerProgram times, interleaved; the medians, each against the first's.
+static void MeasureStarts(const std::vector<std::string>& programs, const char* beside) {
+    std::printf("start-up to the first present, %d runs each, interleaved, on DISPLAY=%s, %s\n", runsPerProgram,
+                std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(none)", beside);
     std::vector<std::vector<double>> times(programs.size()), peaks(programs.size());
     for (int run = 0; run < runsPerProgram; ++run)
         for (size_t k = 0; k < programs.size(); ++k) {
@@ -109,6 +118,21 @@ int main(int argc, char** argv) {
         if (k > 0 && !times[0].empty())
             std::printf("  against the first: time x%.2f, memory x%.2f\n", Median(times[k]) / Median(times[0]),
                         Median(peaks[k]) / Median(peaks[0]));
+    }
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> programs;
+    for (int k = 1; k < argc; ++k) programs.push_back(argv[k]);
+    if (programs.empty()) programs.push_back(BRISK_GAME_PROGRAM);
+    pid_t server = std::getenv("DISPLAY") == nullptr ? StartXServer() : 0;
+    MeasureStarts(programs, "nothing of ours beside it");
+    std::fflush(stdout);
+    pid_t busy[2] = {StartBusyProcess(), StartBusyProcess()};
+    MeasureStarts(programs, "two busy processes beside it");
+    for (pid_t one : busy) {
+        kill(one, SIGTERM);
+        waitpid(one, nullptr, 0);
     }
     if (server > 0) kill(server, SIGTERM);
     return 0;

@@ -136,6 +136,7 @@ void StartPreparation();                // PlatformStart, first thing
 void EndPreparation();                  // PlatformEnd and a failed start: stops and frees
 void PublishMixerFormat(int frequency, Uint16 format, int channels);
 void PublishTextureMemory(bool inProcess); // the renderer keeps texels in SDL's own allocations
+void PublishPicturePresented();         // a picture was presented: what the start needed is done
 PreparedResult TakePreparedImage(const std::string& resolvedPath, const FileStamp& now, PreparedImage* out);
 bool TakeAnyFinishedImage(std::string* resolvedPath, FileStamp* stamp, PreparedImage* out);
 bool MakeOneTextureAhead();             // images/textures.cpp: the frame loop's wait makes textures early
@@ -167,3 +168,6 @@ std::filesystem::path PathFromUtf8(const std::string& path);
 std::string Utf8FromPath(const std::filesystem::path& path);
 // files/files.cpp: true for a path under data/ when no data directory was found at start.
 bool IsInMissingDataDirectory(const std::string& resolvedPath);
+
+// made.cpp: one more of what (a path, a size) of the kind (probes.h names the kinds); any thread.
+void CountMade(const char* kind, const std::string& what);

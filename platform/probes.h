@@ -3,6 +3,7 @@
 // Nothing here is needed to run a game; the counters cost nothing until a test reads them, and
 // the switches stay off in the shipped program.
 #pragma once
+#include <map>
 #include <string>
 
 // Switches, off unless a test turns them on before it starts the kit.
@@ -22,3 +23,14 @@ int PlatformSoundBufferPosition(int sound, int buffer); // ms mixed since the bu
 int TouchedBlocksWaiting();             // ahead/memory.cpp: blocks offered and not yet taken
 int PlatformPreparationsDone();         // ahead/workers.cpp: named files whose work is over, taken or not
 int PlatformKnownBadAnswers();          // files/load_failures.cpp: tries answered without reading the file
+// Everything the kit has made since the process began, each under its own name with how many times:
+//   "decoded image <path>"  a file's pixels decoded (by a worker, a load, or from bytes a caller read)
+//   "texture <path>"        an image's texture made of them (ahead in the wait, or by a load)
+//   "image <path>"          an image handle given out for the file
+//   "face <file>#<index>"   a font file's face opened
+//   "font <size>[ bold][ italic]"  a font created at that size
+//   "text <font> <bytes>"   a string rasterised in a font (a text cache miss)
+//   "decoded sound <path>"  a sound file decoded
+//   "sound <path>"          a sound handle given out for the file
+// Paths as the kit resolved them for the system. Nothing is ever taken off the tally.
+std::map<std::string, int> PlatformThingsMade();

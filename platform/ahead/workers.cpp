@@ -46,6 +46,7 @@ static int mixerFrequency = 0, mixerChannels = 0;
 static Uint16 mixerFormat = 0;
 std::atomic<bool> decodesStopping{false};
 static SDL_threadID kitThread = 0;              // the thread that started the kit: the frame loop's
+static std::atomic<bool> firstPicturePresented{false};  // since this start: workers may step back
 
 static bool IsPreparableImage(const std::string& path) {
     std::string extension = Utf8FromPath(PathFromUtf8(path).extension());
@@ -118,16 +119,22 @@ static int ImagesWaiting() {
     return waiting;
 }
 
-// Workers run below normal priority, so the frame loop's thread and the display server come
-// first. Not at the lowest: the start waits for the music and the title's image, and behind two
-// busy programs a lowest-priority worker made the start take 5 s instead of under 1 s.
+// Until the first picture is presented, workers run at normal priority: the start waits for the
+// music and the title's image, and behind two busy programs a worker below normal made the title
+// wait for seconds. From the first file they begin after it, they run below normal priority, so the
+// frame loop's thread and the display server come first. Not at the lowest: a load that comes while
+// a worker is on its file waits for that worker.
 static void PreparationWorker() {
     constexpr int imagesWaitingLimit = 2;
-    SystemLowerThreadPriority();
+    bool lowered = false;
     std::unique_lock<std::mutex> hold(preparationLock);
     for (;;) {
         preparationChanged.wait(hold, [] { return preparationStopping || ImagesWaiting() < imagesWaitingLimit; });
         if (preparationStopping || nextPreparation >= preparationOrder.size()) break;
+        if (!lowered && firstPicturePresented) {
+            SystemLowerThreadPriority();
+            lowered = true;
+        }
         const std::string path = preparationOrder[nextPreparation++];
         PreparationEntry& entry = preparations[path];
         if (entry.state != PreparationEntry::Queued) continue;      // a load took it first
@@ -151,6 +158,7 @@ static void PreparationWorker() {
 void StartPreparation() {
     EndPreparation();
     kitThread = SDL_ThreadID();
+    firstPicturePresented = false;
     std::error_code error;
     std::vector<std::pair<uintmax_t, std::string>> found;
     for (const std::string& named : filesToPrepare) {
@@ -191,6 +199,8 @@ void EndPreparation() {
     texturesInProcessMemory = true;
     ReleaseTouchedBlocks();
 }
+
+void PublishPicturePresented() { firstPicturePresented = true; }
 
 void PublishTextureMemory(bool inProcess) {
     {

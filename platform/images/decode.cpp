@@ -388,5 +388,6 @@ bool PrepareImageFile(const std::string& path, PreparedImage* out) {
         source->type = SDL_RWOPS_UNKNOWN;
         source->hidden.unknown.data1 = &reading;
     }
+    CountMade("decoded image", path);
     return PrepareImage(source, out);
 }

@@ -69,6 +69,12 @@ void PadTexels(const Uint32* pixels, int pitchPixels, int width, int height, Qua
                      (texel & 0xFF) * alpha / 255;
         }
     }
+    out->pairs.assign(out->texels.size(), 0);
+    for (size_t k = 0; k + 1 < out->texels.size(); ++k)
+        for (int byte = 0; byte < 4; ++byte) {
+            out->pairs[k] |= Uint64{out->texels[k] >> (8 * byte) & 0xFF} << (16 * byte);
+            out->pairs[k] |= Uint64{out->texels[k + 1] >> (8 * byte) & 0xFF} << (16 * byte + 8);
+        }
 }
 
 // XRGB8888 or ARGB8888, the formats of SDL's window images and of our back buffer.

@@ -11,6 +11,8 @@
 // border copied from the edge all round, so that bilinear filtering never needs to clamp its second texel.
 struct QuadTexels {
     std::vector<Uint32> texels;         // (width + 2) x (height + 2), row by row
+    std::vector<Uint64> pairs;          // the same places, each texel with its right-hand neighbour, their bytes
+                                        // interleaved (blue, blue, green, green, ...): the AVX2 loop's filter input
     int width = 0;                      // of the image, without the border
     int height = 0;
 };
@@ -54,6 +56,7 @@ Uint64 QuadRowScale(const Uint16 tint[4]);
 // Whether rows are drawn eight pixels at a time with AVX2; tests turn it off to try the SSE2 loops.
 // Turning it on does nothing on a processor without AVX2. Returns the setting now in force.
 bool SetWideQuadSpans(bool wide);
+const char* QuadSpanPath();             // which loops draw the rows now, in a few words (for benches)
 
 // Runs job(0) .. job(jobCount - 1) across the cores: the calling thread and a pool of workers made on
 // first use, each taking the next job not yet taken; returns when all have finished.

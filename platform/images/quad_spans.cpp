@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // quad_spans.cpp - the inner loops of the quad rasteriser: one row's run of pixels filtered from the
 // texture, tinted and blended over the target. Eight pixels at a time with AVX2 where the processor
-// has it (each pixel's two pairs of texels gathered, filtered with byte multiply-adds), else two at a
+// has it (each pixel's two pairs of texels loaded, filtered with byte multiply-adds), else two at a
 // time with SSE2. Texels are premultiplied by their alpha, so the tint is one multiply per channel;
 // the blend is SDL's: colour + target * (255 - alpha) / 255 (alpha likewise), or for additive
 // colour + target, saturated, the target's alpha kept. Divisions by 255 truncate, as SDL's do.
@@ -28,6 +28,8 @@ bool SetWideQuadSpans(bool wide) {
     wideSpans = wide && __builtin_cpu_supports("avx2");
     return wideSpans;
 }
+
+const char* QuadSpanPath() { return wideSpans ? "AVX2, eight pixels at a time, texels loaded without gathers" : "SSE2, two pixels at a time"; }
 
 // ---- SSE2, two pixels at a time ----------------------------------------------------------------
 
@@ -151,23 +153,29 @@ WIDE_TARGET static inline __m256i Over(__m256i colour, __m256i target) {
     return _mm256_add_epi16(colour, Divide255(_mm256_mullo_epi16(target, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha))));
 }
 
+// The texel pairs at four texel places, lowest place first.
+WIDE_TARGET static inline __m256i PairsAt(const Uint64* pairs, const int* place) {
+    __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + place[0]));
+    low = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(pairs + place[1])));
+    __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + place[2]));
+    high = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(high), reinterpret_cast<const double*>(pairs + place[3])));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
 // Every row of the piece, eight pixels at a time, the constants held across rows; the last eight
 // masked where the row ends.
 template <bool additive>
 WIDE_TARGET static void WideRows(const QuadRows& rows) {
     const QuadTexels& texture = *rows.texture;
     const int stride = texture.width + 2;
-    const long long* texels = reinterpret_cast<const long long*>(texture.texels.data());
-    const long long* lowerTexels = reinterpret_cast<const long long*>(texture.texels.data() + stride);
+    const Uint64* texels = texture.pairs.data();
+    const Uint64* lowerTexels = texture.pairs.data() + stride;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), zero = _mm256_setzero_si256();
     const __m256i lastS = _mm256_set1_epi32(((texture.width + 1) << 16) - 1);
     const __m256i lastT = _mm256_set1_epi32(((texture.height + 1) << 16) - 1);
     const __m256i strides = _mm256_set1_epi32(stride), fraction = _mm256_set1_epi32((1 << wideWeightShift) - 1);
     const __m256i whole = _mm256_set1_epi32(1 << wideWeightShift);
     const __m256i firstHalf = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), secondHalf = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
-                                                7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i alphaLanes = _mm256_set1_epi64x(static_cast<long long>(0xFFFFull << 48));
     const __m256i kept = _mm256_set1_epi32(static_cast<int>(rows.keptBits));
     const __m256i sLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(rows.sStep));
@@ -194,12 +202,14 @@ WIDE_TARGET static void WideRows(const QuadRows& rows) {
                 for (int c = 0; c < 4; ++c) colour[c] = _mm256_add_epi32(colour[c], colourJump[c]);
             }
             __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ct, 16), strides), _mm256_srli_epi32(cs, 16));
-            __m128i firstAt = _mm256_castsi256_si128(at), secondAt = _mm256_extracti128_si256(at, 1);
-            // Each gathered 64 bits: a texel and its right-hand neighbour.
-            __m256i upper0 = _mm256_i32gather_epi64(texels, firstAt, 4), upper1 = _mm256_i32gather_epi64(texels, secondAt, 4);
-            __m256i lower0 = _mm256_i32gather_epi64(lowerTexels, firstAt, 4), lower1 = _mm256_i32gather_epi64(lowerTexels, secondAt, 4);
+            // Each pixel's two pairs of texels (a texel and its right-hand neighbour, interleaved), loaded
+            // one by one: AMD's gather instructions cost more than the plain loads they stand for.
+            alignas(32) int place[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(place), at);
+            __m256i upper0 = PairsAt(texels, place), upper1 = PairsAt(texels, place + 4);
+            __m256i lower0 = PairsAt(lowerTexels, place), lower1 = PairsAt(lowerTexels, place + 4);
             __m256i any = _mm256_or_si256(_mm256_or_si256(upper0, upper1), _mm256_or_si256(lower0, lower1));
-            if (_mm256_testz_si256(any, alphaBits)) continue;   // all clear: the target stays as it is
+            if (_mm256_testz_si256(any, alphaLanes)) continue;  // all clear: the target stays as it is
             int left = row.count - x;
             __m256i mask = left >= 8 ? lane : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);  // only used when left < 8
             int* out = reinterpret_cast<int*>(row.pixels + x);
@@ -209,10 +219,10 @@ WIDE_TARGET static void WideRows(const QuadRows& rows) {
             across = _mm256_or_si256(across, _mm256_slli_epi32(across, 16));
             __m256i down = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(ct, 16 - wideWeightShift), fraction), 15 - wideWeightShift);
             down = _mm256_or_si256(down, _mm256_slli_epi32(down, 16));
-            __m256i first = Filter(_mm256_shuffle_epi8(upper0, interleave), _mm256_shuffle_epi8(lower0, interleave),
-                                   _mm256_permutevar8x32_epi32(across, firstHalf), _mm256_permutevar8x32_epi32(down, firstHalf));
-            __m256i second = Filter(_mm256_shuffle_epi8(upper1, interleave), _mm256_shuffle_epi8(lower1, interleave),
-                                    _mm256_permutevar8x32_epi32(across, secondHalf), _mm256_permutevar8x32_epi32(down, secondHalf));
+            __m256i first = Filter(upper0, lower0, _mm256_permutevar8x32_epi32(across, firstHalf),
+                                   _mm256_permutevar8x32_epi32(down, firstHalf));
+            __m256i second = Filter(upper1, lower1, _mm256_permutevar8x32_epi32(across, secondHalf),
+                                    _mm256_permutevar8x32_epi32(down, secondHalf));
             first = Divide255(_mm256_mullo_epi16(first, firstScale));
             second = Divide255(_mm256_mullo_epi16(second, secondScale));
             __m256i result;

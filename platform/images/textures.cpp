@@ -96,6 +96,8 @@ static int HandleOfPrepared(bool ready, PreparedImage* prepared, const std::stri
         RememberBadFile(resolved, stamp, std::string("cannot make its texture: ") + SDL_GetError());
         return -1;
     }
+    CountMade("texture", resolved);
+    CountMade("image", resolved);
     return KeepImage(record);
 }
 
@@ -143,6 +145,7 @@ bool MakeOneTextureAhead() {
     making.record = {texture, pixels->w, pixels->h, making.prepared.opaque, making.prepared.visible};
     making.rowsFilled = 0;
     if (texture == nullptr) DropTextureInMaking(false);     // its load makes it, or says why not
+    else CountMade("texture", making.path);
     return true;
 }
 
@@ -161,6 +164,7 @@ int PlatformLoadImage(const char* path, int) {
     if (ahead != madeAhead.end() && SameStamp(ahead->second.stamp, stamp)) {
         ImageRecord record = ahead->second.record;
         madeAhead.erase(ahead);
+        CountMade("image", resolved);
         return KeepImage(record);
     }
     if (ahead != madeAhead.end()) {                      // made of bytes the file no longer holds
@@ -191,6 +195,7 @@ int PlatformLoadImageFromBytes(const char* path, const void* bytes, int64_t size
     if (knownBad && sameFile) return -1;
     if (!sameFile) stamp = {0, -1, -1};     // matches no file: warned about, never answered from the memo
     PreparedImage prepared;
+    CountMade("decoded image", resolved);
     bool ready = PrepareImage(SDL_RWFromConstMem(bytes, static_cast<int>(size)), &prepared);
     return HandleOfPrepared(ready, &prepared, resolved, stamp);
 }

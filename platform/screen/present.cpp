@@ -147,6 +147,7 @@ void PlatformPresent() {
         ToolDrawsOverlay();
     }
     pictureWaiting = true;
+    PublishPicturePresented();
     if (++presentCount == 1) ShowWaitingPicture();
 }
 

@@ -176,6 +176,7 @@ bool DecodeSoundFile(const std::string& path, PreparedSound* out) {
     }
     std::vector<Uint8> bytes;
     if (!ReadRegularFile(path, soundFileLimit, &bytes, &out->failure)) return false;
+    CountMade("decoded sound", path);
     return DecodeSoundBytes(bytes.data(), bytes.size(), mp3, out);
 }
 

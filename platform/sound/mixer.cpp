@@ -95,6 +95,7 @@ static Mix_Chunk* LoadChunk(const std::string& resolved, const FileStamp& stamp,
         // took from a regular file: the mixer's own open would block on a FIFO.
         std::vector<Uint8> bytes;
         if (!ReadRegularFile(resolved, soundFileLimit, &bytes, why)) return nullptr;
+        CountMade("decoded sound", resolved);
         Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
         if (chunk == nullptr) *why = Mix_GetError();
         return chunk;
@@ -138,6 +139,7 @@ int PlatformLoadSound(const char* path, int bufferCount, int) {
     Mix_AllocateChannels(channelsInUse);
     int handle = nextSoundHandle++;
     sounds[handle] = {chunk, first, buffers, 0};
+    CountMade("sound", resolved);
     return handle;
 }
 

@@ -82,6 +82,7 @@ static void OpenFallbackFace() {
     opened.stamp = StampFile(opened.file);
     if (opened.stamp.error != 0 || (TTF_WasInit() == 0 && TTF_Init() != 0)) return;
     opened.font = TTF_OpenFontIndex(opened.file.c_str(), anySize, opened.index);
+    if (opened.font != nullptr) CountMade("face", opened.file + "#" + std::to_string(opened.index));
     opened.size = anySize;
     opened.openedAhead = true;
     faceOpenedAhead = opened;
@@ -114,6 +115,7 @@ static long FindOrOpenFace(const std::string& file, int index, const FileStamp& 
         RememberBadFile(file, now, TTF_GetError());
         return -1;
     }
+    CountMade("face", file + "#" + std::to_string(index));
     openFaces.push_back({file, index, now, font, size, TTF_STYLE_NORMAL, false});
     return static_cast<long>(openFaces.size() - 1);
 }
@@ -152,6 +154,7 @@ int PlatformCreateFont(const char* face, int size, int thickness, int, int, int,
     shared.openedAhead = false;
     int handle = nextFontHandle++;
     fonts[handle] = font;
+    CountMade("font", std::to_string(size) + (thickness >= boldThickness ? " bold" : "") + (italic != 0 ? " italic" : ""));
     return handle;
 }
 
@@ -183,6 +186,7 @@ static const RenderedText* FindRenderedText(int handle, const Font& font, std::s
         SDL_Surface* surface = TTF_RenderUTF8_Blended(SetFace(font), utf8.c_str(), SDL_Color{255, 255, 255, 255});
         if (surface == nullptr) return nullptr;
         ++textRasterCount;
+        CountMade("text", std::to_string(handle) + " " + std::string(text));
         SDL_Texture* texture = SDL_CreateTextureFromSurface(platformRenderer, surface);
         int width = surface->w, height = surface->h;
         SDL_FreeSurface(surface);
