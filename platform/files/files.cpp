@@ -29,12 +29,12 @@ std::vector<std::string> PlatformDataPlaces(const std::string& programPath, cons
     std::filesystem::path beside = PathFromUtf8(programPath).parent_path() / "data";
     if (std::filesystem::is_directory(beside, error)) return {Utf8FromPath(beside)};
     std::filesystem::path prefix = PathFromUtf8(programPath).parent_path().parent_path();
-    std::filesystem::path installed = (prefix / PathFromUtf8(installedData)).make_preferred();
+    std::filesystem::path installed = prefix / PathFromUtf8(installedData);
     if (!installedData.empty() && std::filesystem::is_directory(installed, error)) return {Utf8FromPath(installed)};
     // Neither is there: still named, so that a line saying where the data was looked for names
     // the place a player of an unpacked or installed copy would look first.
     std::vector<std::string> places = {Utf8FromPath(beside)};
-    if (!installedData.empty()) places.push_back(Utf8FromPath(installed));
+    if (!installedData.empty()) places.push_back(Utf8FromPath(installed.make_preferred()));
     places.push_back("data");
     places.push_back(Utf8FromPath(prefix / "data"));
     return places;
