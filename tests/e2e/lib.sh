@@ -135,13 +135,13 @@ EndIfGameGone() {
     exit 1
 }
 
-# Waits up to a minute for the game's window, not past the game's end; prints its id (empty when
-# none appeared).
+# Waits up to a minute for the game's window (or the window whose name matches the pattern given),
+# not past the game's end; prints its id (empty when none appeared).
 WaitForWindow() {
-    local window=""
+    local window="" name=${1:-^$title\$}
     for _ in $(seq 600); do
         GameRuns || break
-        window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n1)
+        window=$(xdotool search --name "$name" 2>/dev/null | head -n1)
         [ -n "$window" ] && break
         sleep 0.1
     done

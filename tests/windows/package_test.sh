@@ -46,18 +46,6 @@ PlaysTitle() {
 
 StartXServer
 
-# Waits, while the game runs, for its message box (a window titled brisk2D alone); prints its id.
-WaitForBox() {
-    local box=""
-    for _ in $(seq 600); do
-        GameRuns || break
-        box=$(xdotool search --name '^brisk2D$' 2>/dev/null | head -n1)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    echo "$box"
-}
-
 if [ "$mode" = zip ]; then
     # A prefix of its own, whose desktop is this test's display.
     export BRISK_WINE_PREFIX=$work/wine-prefix
@@ -77,7 +65,7 @@ if [ "$mode" = zip ]; then
     rm -rf "$bare/data"
     mkdir -p "$work/empty"
     StartWindowsGame "$bare/brisk2d.exe" "$work/empty"
-    box=$(WaitForBox)
+    box=$(WaitForWindow '^brisk2D$')                    # the message box: brisk2D alone
     check "a message box says the data is missing" test -n "$box"
     [ -n "${SHOTS_DIR:-}" ] && import -window root "$SHOTS_DIR/no-data-box.png"
     logFile=$(find "$BRISK_WINE_PREFIX/drive_c/users" -path '*/AppData/Local/brisk2d/brisk2d.log' | head -n1)
