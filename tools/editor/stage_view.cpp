@@ -74,14 +74,17 @@ json* PickedEmitter() {
     return &emitters[pickedEmitter];
 }
 
+// A number of the picked emitter as the file states it; 0 when it states none.
+float PickedNumber(const json& emitter, const char* key) {
+    auto found = emitter.find(key);
+    return found != emitter.end() && found->is_number() ? found->get<float>() : 0.0f;
+}
+
 // Its shape, width, height and turn, defaults filled in.
 Shape PickedShape() {
     json* emitter = PickedEmitter();
     if (emitter == nullptr) return {"point", 0, 0, 0};
-    auto number = [&](const char* key) {
-        auto found = emitter->find(key);
-        return found != emitter->end() && found->is_number() ? found->get<float>() : 0.0f;
-    };
+    auto number = [&](const char* key) { return PickedNumber(*emitter, key); };
     auto kind = emitter->find("shape");
     return {kind != emitter->end() && kind->is_string() ? kind->get<std::string>() : "point", number("shapeWidth"),
             number("shapeHeight"), number("shapeAngle")};
@@ -166,6 +169,23 @@ bool SizeShape(ImVec2 pointer) {
     return changed;
 }
 
+// The picked emitter's ground, where its particles die or bounce: a level line across the stage
+// groundY below the effect, or its rectangle. It moves with the effect and is never turned.
+void DrawGround(ImDrawList* draw, ImVec2 centre) {
+    const ImU32 ground = IM_COL32(255, 170, 70, 210);
+    json* emitter = PickedEmitter();
+    auto kind = emitter != nullptr ? emitter->find("ground") : editedEffect.end();
+    if (emitter == nullptr || kind == emitter->end() || !kind->is_string()) return;
+    float perPixel = stageZoom * PictureInWindow().scale;
+    float x = centre.x + PickedNumber(*emitter, "groundX") * perPixel, y = centre.y + PickedNumber(*emitter, "groundY") * perPixel;
+    if (*kind == "line") {
+        draw->AddLine(ImVec2(0.0f, y), ImVec2(ImGui::GetIO().DisplaySize.x, y), ground, 2.0f);
+    } else if (*kind == "rectangle") {
+        float w = PickedNumber(*emitter, "groundWidth") / 2.0f * perPixel, h = PickedNumber(*emitter, "groundHeight") / 2.0f * perPixel;
+        draw->AddRect(ImVec2(x - w, y - h), ImVec2(x + w, y + h), ground, 0.0f, 0, 2.0f);
+    }
+}
+
 // The shape's outline and handles, the effect's centre square, over the picture.
 void DrawHandles() {
     constexpr int ellipseSegments = 64;
@@ -174,6 +194,7 @@ void DrawHandles() {
     Shape shape = PickedShape();
     ImVec2 centre = EffectCentreInWindow(), alongX, alongY;
     ShapeAxes(shape, &alongX, &alongY);
+    DrawGround(draw, centre);
     auto at = [&](float x, float y) {
         return ImVec2(centre.x + x * alongX.x + y * alongY.x, centre.y + x * alongX.y + y * alongY.y);
     };
