@@ -169,8 +169,10 @@ TEST_F(EditorDocument, ChangeOnDiskUnderUnsavedEditsWaitsForTheAuthorsAnswer) {
         {"keep the edits", KeepEditsOverFileChange, 3, true, R"({"duration":3,"emitters":)"},
         {"save without answering", [] { ASSERT_TRUE(SaveDocument()) << documentFault; }, 3, false, "{\n  \"duration\": 3,"},
     };
-    for (const Case& c : cases) {
-        WriteByAnotherProgram(ThreeEmitters().dump(2));
+    // The file as given, opened, its duration edited to 3 and left unsaved; then another program
+    // saves it with a duration of 4.
+    auto editThenChangeOnDisk = [&](const std::string& text) {
+        WriteByAnotherProgram(text);
         std::string fault;
         ASSERT_TRUE(OpenDocument(file.string(), &fault)) << fault;
         editedEffect["duration"] = 3;
@@ -178,6 +180,9 @@ TEST_F(EditorDocument, ChangeOnDiskUnderUnsavedEditsWaitsForTheAuthorsAnswer) {
         json changed = ThreeEmitters();
         changed["duration"] = 4;
         WriteByAnotherProgram(changed.dump());
+    };
+    for (const Case& c : cases) {
+        editThenChangeOnDisk(ThreeEmitters().dump(2));
         EXPECT_FALSE(TakeInFileChange()) << c.what;
         ASSERT_TRUE(FileChangeWaiting()) << c.what;
         EXPECT_EQ(editedEffect["duration"], 3) << c.what << ": nothing replaced while the question is open";
@@ -189,14 +194,7 @@ TEST_F(EditorDocument, ChangeOnDiskUnderUnsavedEditsWaitsForTheAuthorsAnswer) {
         ASSERT_TRUE(SaveDocument()) << c.what << ": " << documentFault;
         EXPECT_EQ(ReadAll(file).rfind(c.savedLine, 0), 0u) << c.what << ": " << ReadAll(file);
     }
-    WriteByAnotherProgram(ThreeEmitters().dump());
-    std::string fault;
-    ASSERT_TRUE(OpenDocument(file.string(), &fault)) << fault;
-    editedEffect["duration"] = 3;
-    CommitEdit();
-    json changed = ThreeEmitters();
-    changed["duration"] = 4;
-    WriteByAnotherProgram(changed.dump());
+    editThenChangeOnDisk(ThreeEmitters().dump());
     TakeInFileChange();
     TakeWaitingFileChange();
     ASSERT_TRUE(UndoEdit());
