@@ -3,9 +3,9 @@
 // (SDL's offscreen driver when there is no display, else the display) and prints how well the
 // loop keeps its schedule and what the waiting costs in CPU time.
 //
-// Scheduled start of a frame: the loop's own schedule on the kit's clock, periodStartTime +
-// (frameCount - 1) * 1000 / 60, and for a period's first frame the previous start + 1000.
-// Actual start: the clock reading the loop takes at the frame's start, to the nanosecond.
+// Scheduled present of a frame: the loop's own schedule on the kit's clock, periodStartTime +
+// (frameCount - 1) * 1000 / 60 (the loop begins the frame its estimated cost ahead of that).
+// Actual present: the clock reading the loop takes after the frame's present, to the nanosecond.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <algorithm>
@@ -109,18 +109,16 @@ int main() {
         workTotal += records[frame].presented - records[frame].start;
         if (frame == 0) continue;
         const FrameRecord& record = records[frame];
-        double scheduled = record.frameCount == 1
-                               ? records[frame - 1].periodStartTime + 1000.0
-                               : record.periodStartTime + (record.frameCount - 1) * 1000 / 60;
-        deviations.push_back(std::fabs(record.start - scheduled));
+        double scheduled = record.periodStartTime + (record.frameCount - 1) * 1000 / 60;
+        deviations.push_back(std::fabs(record.presented - scheduled));
     }
     size_t frames = records.size();
-    double meanInterval = (records.back().start - records.front().start) / (frames - 1);
+    double meanInterval = (records.back().presented - records.front().presented) / (frames - 1);
     std::printf("frame loop, %zu frames, video driver %s, renderer %s\n", frames, driver.c_str(), renderer.name);
     std::printf("  mean frame interval        %8.3f ms  (target 16.667)\n", meanInterval);
-    std::printf("  |actual - scheduled| p50   %8.3f ms\n", Percentile(deviations, 0.50));
-    std::printf("  |actual - scheduled| p99   %8.3f ms\n", Percentile(deviations, 0.99));
-    std::printf("  |actual - scheduled| max   %8.3f ms\n", Percentile(deviations, 1.0));
+    std::printf("  |presented - due| p50   %8.3f ms\n", Percentile(deviations, 0.50));
+    std::printf("  |presented - due| p99   %8.3f ms\n", Percentile(deviations, 0.99));
+    std::printf("  |presented - due| max   %8.3f ms\n", Percentile(deviations, 1.0));
     std::printf("  frame work (start to presented) per frame %8.3f ms\n", workTotal / frames);
     std::printf("  CPU time of the process per frame         %8.3f ms\n", cpuUsed * 1000 / frames);
     std::printf("  waiting per frame: wall %.3f ms, CPU of the waiting thread %.3f ms\n", waitMilliseconds / frames,

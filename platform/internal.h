@@ -28,7 +28,6 @@ extern std::mutex sdlHintLock;
 bool ReadyBackBuffer();                 // for the renderer just made; false when it cannot have one
 void ForgetBackBuffer();                // before the renderer goes
 void ShowBlackWindowImage();            // software renderer in the window's own image: a black window while the start goes on
-void ShowWaitingPicture();              // the picture PlatformPresent finished, if not yet shown
 SDL_Renderer* CreateRendererFor(int index); // SDL's renderer of that index for platformWindow; null on failure
 // screen/scale.cpp: the 1920x1080 picture into an image of another size, on the CPU.
 SDL_Rect PictureRectIn(int outputWidth, int outputHeight); // as large as fits, centred

@@ -9,16 +9,17 @@
 //
 //   Start-up:  record the settings (title, mode, window, data place, files to prepare, icon),
 //              then PlatformStart(). Workers start decoding the files to prepare at once.
-//   A frame:   PlatformPumpMessages(), PlatformClear(), draw, PlatformPresent(), PlatformWait().
+//   A frame:   PlatformWait(), PlatformPumpMessages(), PlatformClear(), draw, PlatformPresent().
 //   Shutdown:  release all images, fonts and sounds, then PlatformEnd().
 //
 // The frame contract. Drawing goes to a 1920x1080 back buffer (with the software renderer on a
 // 1920x1080 window, the window's own image is that back buffer). PlatformPresent finishes the
-// picture: it is scaled into the window with letterboxing, and then waits to be shown. It reaches
-// the display when the frame's PlatformWait ends, which is the frame's slot on the loop's own
-// schedule; a frame that gets no wait has its picture shown as the next frame begins (its pump or
-// clear). The very first picture is shown at once. So frames of unequal cost still reach the
-// screen evenly spaced, without vsync beating against the loop's 16/17 ms schedule. While it waits
+// picture and hands it to the display at once: it is scaled into the window with letterboxing and
+// shown. The wait comes first in a frame: the frame loop ends it the frame's measured cost ahead
+// of the slot its picture is due at on the loop's own schedule, then reads the input, draws and
+// presents, so the picture reaches the display on its slot with the input read as late as the
+// frame allows. Frames of unequal cost still reach the screen evenly spaced as far as the cost
+// estimate holds, without vsync beating against the loop's 16/17 ms schedule. While it waits
 // with time to spare, PlatformWait does the kit's idle work: it makes the textures of images that
 // the workers have prepared meanwhile, one at a time, so a first draw finds them ready.
 //

@@ -219,21 +219,21 @@ protected:
     }
     std::filesystem::path scratch, home;
 
-    void StartAndCheckEachShownWhenItsWaitEnds();
+    void StartAndCheckEachShownWhenPresented();
 };
 
-// The window starts black; the first picture is shown at once; every later one when the wait
-// after its present ends, or as the next picture begins (its clear) when the frame got no wait.
-TEST_F(DrawnShownPictures, EachWhenItsWaitEnds) { StartAndCheckEachShownWhenItsWaitEnds(); }
+// The window starts black; every picture is shown when it is presented, and a wait or the next
+// frame's clear shows nothing more.
+TEST_F(DrawnShownPictures, EachWhenPresented) { StartAndCheckEachShownWhenPresented(); }
 
 // The same where present puts the picture into the window's image itself, as 2x2 blocks.
-TEST_F(DrawnShownPictures, EachWhenItsWaitEndsInAWindowTwiceTheSize) {
+TEST_F(DrawnShownPictures, EachWhenPresentedInAWindowTwiceTheSize) {
     PlatformSetWindowed(true);
     PlatformSetWindowSize(3840, 2160);
-    StartAndCheckEachShownWhenItsWaitEnds();
+    StartAndCheckEachShownWhenPresented();
 }
 
-void DrawnShownPictures::StartAndCheckEachShownWhenItsWaitEnds() {
+void DrawnShownPictures::StartAndCheckEachShownWhenPresented() {
     PlatformSetWindowTitle("shown");
     ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
     ASSERT_EQ(Shown(), 1);
@@ -244,24 +244,22 @@ void DrawnShownPictures::StartAndCheckEachShownWhenItsWaitEnds() {
     EXPECT_EQ(LastShownColour(), 0xFFFFFFu);
 
     Draw(255, 0, 0);
-    EXPECT_EQ(Shown(), 2) << "shown before its slot";
-    PlatformWait(2);
     ASSERT_EQ(Shown(), 3);
     EXPECT_EQ(LastShownColour(), 0xFF0000u);
+    PlatformWait(2);
+    PlatformWait(0);
+    EXPECT_EQ(Shown(), 3) << "a wait showed a picture";
 
     Draw(0, 0, 255);
-    EXPECT_EQ(Shown(), 3);
-    PlatformWait(0);                                    // no time left in the slot
     ASSERT_EQ(Shown(), 4);
     EXPECT_EQ(LastShownColour(), 0x0000FFu);
-
-    Draw(0, 255, 0);
-    ASSERT_EQ(PlatformPumpMessages(), 0);               // the next frame begins without a wait
-    EXPECT_EQ(Shown(), 4);
+    ASSERT_EQ(PlatformPumpMessages(), 0);
     PlatformSetBackgroundColour(128, 128, 128, 0);
-    PlatformClear();                                    // ... and its picture with a clear
+    PlatformClear();
+    EXPECT_EQ(Shown(), 4) << "a clear showed a picture";
+    PlatformPresent();
     ASSERT_EQ(Shown(), 5);
-    EXPECT_EQ(LastShownColour(), 0x00FF00u);
+    EXPECT_EQ(LastShownColour(), 0x808080u);
     PlatformEnd();
 }
 

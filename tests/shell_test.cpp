@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // shell_test.cpp - start-up, the frame loop's pacing and its two ways out, on the real platform
 // layer over SDL's offscreen driver. The loop's clock and wait are replaced by a scripted clock
-// that only moves when a frame "works" or the loop waits, so every schedule is exact.
+// that only moves when a frame "works" or the loop waits, so every schedule is exact. The loop
+// waits before each frame but the first; frames that cost nothing begin on their slots.
 #include <gtest/gtest.h>
 #include <SDL.h>
 #include <cstdio>
@@ -17,6 +18,7 @@ namespace {
 static int64_t scriptedTime = 0;                // ms; the clock reports it wrapped to 31 bits
 static std::vector<int> waits;                  // every wait the loop asked for, in order
 static std::vector<int64_t> frameStarts;        // scripted time when each frame's callback ran
+static std::vector<int64_t> frameEnds;          // scripted time when each frame's callback returned
 static std::vector<int32_t> frameCounts;        // frameCount as each callback saw it
 static std::vector<int> workPerFrame;           // ms each frame's callback takes (missing: 0)
 static int framesToRun = 0;                     // the window "closes" during this frame
@@ -43,6 +45,7 @@ static void ScriptedFrame() {
     frameStarts.push_back(scriptedTime);
     frameCounts.push_back(frameCount);
     if (index < workPerFrame.size()) scriptedTime += workPerFrame[index];
+    frameEnds.push_back(scriptedTime);
     if (static_cast<int>(index) + 1 == framesToRun) PushQuit();
 }
 
@@ -130,46 +133,78 @@ TEST(Pacing, NoWaitLongerThanItsSlot) {
         EXPECT_LE(waits[frame], DueStart(frame + 1) - DueStart(frame)) << frame + 1;
 }
 
+// Frames that each cost 5 ms begin 5 ms ahead of their slots once the loop has seen two of them,
+// so each picture is presented on its slot; the periods keep their 1000 ms.
+TEST(Pacing, DearFramesBeginTheirCostAheadAndPresentOnTheirSlots) {
+    workPerFrame.assign(122, 5);
+    RunScripted(0, 122);
+    ASSERT_EQ(frameEnds.size(), 122u);
+    EXPECT_EQ(frameStarts[0], 0);               // the first frame begins at once
+    EXPECT_EQ(frameStarts[1], 16);              // one frame seen: no estimate yet
+    for (int frame = 2; frame < 122; ++frame) {
+        EXPECT_EQ(frameStarts[frame], DueStart(frame) - 5) << "frame " << frame + 1;
+        EXPECT_EQ(frameEnds[frame], DueStart(frame)) << "frame " << frame + 1;
+    }
+    EXPECT_EQ(frameCounts[60], 1);
+    EXPECT_EQ(periodStartTime, 2000);           // the third period's start: its first picture's due time
+}
+
+// The estimate is the second dearest of the last thirty frames: one 12 ms frame among 3 ms ones
+// does not move the others' input early, two of them do until they fall out of the thirty; the
+// wait after the estimate falls is longer than a slot by as much.
+TEST(Pacing, OneDearFrameDoesNotMoveTheEstimate) {
+    workPerFrame.assign(80, 3);
+    workPerFrame[10] = 12;
+    workPerFrame[40] = 12;
+    workPerFrame[45] = 12;
+    RunScripted(0, 80);
+    ASSERT_EQ(frameStarts.size(), 80u);
+    EXPECT_EQ(frameStarts[20], DueStart(20) - 3);
+    EXPECT_EQ(frameStarts[44], DueStart(44) - 3);
+    EXPECT_EQ(frameStarts[47], DueStart(47) - 12);  // two dear frames among the last thirty
+    EXPECT_EQ(frameStarts[70], DueStart(70) - 12);  // frame 41 still among them
+    EXPECT_EQ(frameStarts[71], DueStart(71) - 3);   // frame 41 gone from the thirty
+    EXPECT_GT(frameStarts[71] - frameEnds[70], DueStart(71) - DueStart(70));  // a wait longer than the slot
+}
+
 // ---- ways out of the loop --------------------------------------------------------------------
 
 static int callbacks = 0;
 static int escapeBeforeFrame = 0;               // Escape goes down just before this frame's pump
 
+// The frame before Escape's queues it; the frame that sees it leaves a key-up behind, which stays
+// queued if no pump follows.
 static void CountingFrame() {
     ++callbacks;
     if (callbacks + 1 == escapeBeforeFrame) PushKey(SDL_SCANCODE_ESCAPE, true);
-}
-
-// The wait of the last frame leaves a key-up behind; it stays queued if no pump follows.
-static void WaitThenQueueKeyUp(int milliseconds) {
-    ScriptedWait(milliseconds);
-    PushKey(SDL_SCANCODE_Z, false);
+    if (callbacks == escapeBeforeFrame) PushKey(SDL_SCANCODE_Z, false);
 }
 
 class EscapeEnds : public testing::TestWithParam<int> {};
 
-// The frame that sees Escape go down is drawn, presented and paced; then the loop returns
-// without pumping again.
+// The frame that sees Escape go down is drawn and presented (its picture is shown by then); then
+// the loop returns without waiting or pumping again.
 TEST_P(EscapeEnds, AfterTheFrameIsPresented) {
     escapeBeforeFrame = GetParam();
     InitializeFramework();
     ASSERT_FALSE(frameworkStartFailed) << PlatformStartError();
     FrameCallback = CountingFrame;
     FrameClock = ScriptedClock;
-    FrameWait = WaitThenQueueKeyUp;
+    FrameWait = ScriptedWait;
     if (escapeBeforeFrame == 1) PushKey(SDL_SCANCODE_ESCAPE, true);   // already held at the start
     int presentsBefore = PlatformPresentCount();
     RunMainLoop();
     EXPECT_EQ(callbacks, escapeBeforeFrame);
     EXPECT_EQ(PlatformPresentCount() - presentsBefore, escapeBeforeFrame);
-    EXPECT_EQ(waits.size(), static_cast<size_t>(escapeBeforeFrame));  // paced before it ended
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP), 1);  // the last wait's
+    EXPECT_EQ(waits.size(), static_cast<size_t>(escapeBeforeFrame - 1));  // a wait before each frame but the first
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP), 1);  // the last frame's
     EXPECT_EQ(ShutdownFramework(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, EscapeEnds, testing::Values(1, 4));
 
-// A window closed during a frame lets that frame finish; no further frame begins.
+// A window closed during a frame lets that frame finish; the wait before the next is cut short
+// (the kit's wait returns at a close) and no further frame begins.
 TEST(WindowClose, EndsBeforeTheNextFrame) {
     FrameCallback = [] { ++callbacks; if (callbacks == 2) PushQuit(); };
     FrameClock = ScriptedClock;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // platform/screen/clock.cpp - the kit's millisecond clock and the frame's wait. The wait ends on
-// the clock's millisecond, shows the picture presented before it (the frame contract in
-// platform.h), and spends time it has to spare on the kit's idle work.
+// the clock's millisecond (the frame contract in platform.h), and spends time it has to spare on
+// the kit's idle work.
 #include <time.h>
 #include <algorithm>
 #include "platform/platform.h"
@@ -33,20 +33,19 @@ static void DoIdleWork(int64_t deadline) {
 }
 
 // Sleeps until the clock has advanced by the given milliseconds, so a wait worked out from a
-// clock reading ends right on schedule, then shows the picture presented before it. Wakes every
-// few milliseconds to notice a window close.
+// clock reading ends right on schedule. Wakes every few milliseconds to notice a window close.
 void PlatformWait(int milliseconds) {
     constexpr int64_t sliceNanoseconds = 4000000;
     constexpr int64_t nanosecondsPerMillisecond = 1000000;
-    if (milliseconds <= 0 || windowClosing) return ShowWaitingPicture();
+    if (milliseconds <= 0 || windowClosing) return;
     int64_t deadline = (ClockNanoseconds() / nanosecondsPerMillisecond + milliseconds) * nanosecondsPerMillisecond;
     DoIdleWork(deadline);
     for (;;) {
         int64_t now = ClockNanoseconds();
-        if (now >= deadline) return ShowWaitingPicture();
+        if (now >= deadline) return;
         if (platformRunning) {
             SDL_PumpEvents();
-            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return ShowWaitingPicture();
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return;
         }
         int64_t step = std::min(deadline - now, sliceNanoseconds);
         timespec pause = {static_cast<time_t>(step / 1000000000), static_cast<long>(step % 1000000000)};

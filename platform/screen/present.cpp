@@ -12,9 +12,9 @@
 // costs stores rather than a filtered stretch through a target texture.
 //
 // Vsync is off: the frame loop paces itself, and a present that also waited for the display's
-// refresh would beat against the loop's 16/17 ms schedule and drop frames. Instead a present
-// shows its picture when the wait after it ends, at the frame's own slot on that schedule, so a
-// cheap frame followed by a dear one still reach the screen evenly spaced.
+// refresh would beat against the loop's 16/17 ms schedule and drop frames. A present shows its
+// picture at once; the loop begins each frame its measured cost ahead of the picture's slot, so
+// the picture reaches the screen on its slot with the input read as late as the frame allows.
 #include <cstring>
 #include "platform/platform.h"
 #include "platform/internal.h"
@@ -25,7 +25,6 @@ static SDL_Surface* ownPicture = nullptr;   // the software renderer's own 1920x
 static bool drawsIntoOwnPicture = false;    // the renderer was made on ownPicture
 static SDL_Color backgroundColour = {0, 0, 0, 0};
 static int presentCount = 0;                // presents since the process began
-static bool pictureWaiting = false;         // a presented picture waits for its slot
 
 // True when the window's drawable area is exactly the back buffer's size.
 static bool WindowIsBackBufferSize() {
@@ -67,10 +66,8 @@ void ShowBlackWindowImage() {
     SDL_UpdateWindowSurface(platformWindow);
 }
 
-// Hands the presented picture to the display: the only place that does.
-void ShowWaitingPicture() {
-    if (!pictureWaiting) return;
-    pictureWaiting = false;
+// Hands the finished picture to the display: the only place that does.
+static void ShowPicture() {
     if (drawsIntoOwnPicture) {
         SDL_UpdateWindowSurface(platformWindow);
         SDL_RenderPresent(platformRenderer);  // ends the renderer's frame as elsewhere; it shows nothing itself
@@ -103,7 +100,6 @@ void PlatformSetBackgroundColour(int red, int green, int blue, int alpha) {
 // own back buffer from the next frame on; the picture is then scaled into it.
 void PlatformClear() {
     if (!platformRunning) return;
-    ShowWaitingPicture();
     if (backBuffer == nullptr && !WindowIsBackBufferSize()) MakeBackBuffer();  // drawn into the window so far
     SDL_SetRenderTarget(platformRenderer, backBuffer);
     SDL_SetRenderDrawColor(platformRenderer, backgroundColour.r, backgroundColour.g, backgroundColour.b,
@@ -132,9 +128,7 @@ static void CopyBackBufferToWindow() {
     SDL_SetRenderTarget(platformRenderer, backBuffer);
 }
 
-// Finishes the picture; it is shown when the wait after it ends, or as the next picture begins
-// (PlatformClear) when the frame got no wait. The very first is shown at once, as there is no
-// schedule to keep yet.
+// Finishes the picture and shows it at once.
 void PlatformPresent() {
     if (!platformRunning) return;
     if (backBuffer != nullptr) CopyBackBufferToWindow();
@@ -146,9 +140,9 @@ void PlatformPresent() {
     } else {
         ToolDrawsOverlay();
     }
-    pictureWaiting = true;
+    ++presentCount;
+    ShowPicture();
     PublishPicturePresented();
-    if (++presentCount == 1) ShowWaitingPicture();
 }
 
 // The pixels the software renderer draws the back buffer into, for drawing done on the CPU:
@@ -187,10 +181,9 @@ SDL_Renderer* CreateRendererFor(int index) {
 // draws into a 1920x1080 window's own image, else a 1920x1080 target texture.
 bool ReadyBackBuffer() { return DrawsIntoWindow() || MakeBackBuffer(); }
 
-// Before the renderer goes: the back buffer with it, and no picture left waiting.
+// Before the renderer goes: the back buffer with it.
 void ForgetBackBuffer() {
     if (backBuffer != nullptr) SDL_DestroyTexture(backBuffer);
     backBuffer = nullptr;
-    pictureWaiting = false;
     drawsIntoOwnPicture = false;  // the picture itself stays for the next start: the renderer may still flush into it
 }
