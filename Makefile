@@ -27,10 +27,13 @@ FILE ?= data/effects/smash.json
 effects: build
 	./build/brisk2d-effects $(FILE)
 
-# PLAY_BENCH_BASELINE=path/to/another/brisk2d-game plays that build too, alternating with this one.
+# PLAY_BENCH_BASELINE=path/to/another/brisk2d-game plays that build too, alternating with this one
+# (and key_pixel_bench presses its keys too, interleaved with this build's and the plain loop's).
 # The Windows build, when there is one (make windows), is played under Wine too.
 bench: build
-	@for program in build/bench/*_bench; do echo "== $$program"; $$program || exit 1; done
+	@for program in build/bench/*_bench; do echo "== $$program"; \
+	  if [ "$$program" = build/bench/key_pixel_bench ] && [ -n "$(PLAY_BENCH_BASELINE)" ]; then \
+	    $$program build/brisk2d-game $(PLAY_BENCH_BASELINE) || exit 1; else $$program || exit 1; fi; done
 	@echo "== bench/play_bench.sh"; bash bench/play_bench.sh build/brisk2d-game $(PLAY_BENCH_BASELINE)
 	@if [ -f build-windows/brisk2d.exe ]; then echo "== bench/wine_bench.sh"; \
 	  bash bench/wine_bench.sh build-windows/brisk2d.exe; fi

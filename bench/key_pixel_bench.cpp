@@ -69,25 +69,22 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[std::min(values.size() - 1, static_cast<size_t>(fraction * (values.size() - 1) + 0.5))];
 }
 
-// Starts Xvfb on a free display number; its pid and display name, or -1.
+// Starts Xvfb on a display number no server has taken (from 140 up, away from the numbers other
+// programs' tests pick); its pid and display name, or -1 when it has ended by the time it is looked at.
 pid_t StartXServer(std::string* display) {
-    int numbers[2];
-    if (pipe(numbers) != 0) return -1;
+    int number = 140;
+    while (number < 400 && (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0 ||
+                            access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0))
+        ++number;
+    *display = ":" + std::to_string(number);
     pid_t server = fork();
     if (server == 0) {
-        close(numbers[0]);
-        std::string fd = std::to_string(numbers[1]);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);       // nothing of the bench's outlives it
         if (freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", display->c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(numbers[1]);
-    char number[16] = {};
-    ssize_t got = read(numbers[0], number, sizeof number - 1);
-    close(numbers[0]);
-    if (got <= 0) return -1;
-    *display = ":" + std::to_string(std::atoi(number));
     return server;
 }
 
@@ -95,6 +92,7 @@ pid_t StartXServer(std::string* display) {
 pid_t StartBusyProcess() {
     pid_t busy = fork();
     if (busy == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
         execlp("yes", "yes", static_cast<char*>(nullptr));
         _exit(127);
@@ -166,11 +164,26 @@ void Tap(Display* x, KeySym key, bool down) {
 }
 
 bool Launch(Program& program) {
-    program.server = StartXServer(&program.display);
-    if (program.server < 0) return false;
-    for (int attempt = 0; attempt < 100 && program.x == nullptr; ++attempt) {
-        program.x = XOpenDisplay(program.display.c_str());
-        if (program.x == nullptr) SleepMilliseconds(50);
+    // A server that loses its number to another starting at the same moment ends: another is tried.
+    for (int attempt = 0; attempt < 5 && program.x == nullptr; ++attempt) {
+        program.server = StartXServer(&program.display);
+        if (program.server < 0) return false;
+        for (int look = 0; look < 100 && program.x == nullptr; ++look) {
+            program.x = XOpenDisplay(program.display.c_str());
+            if (program.x != nullptr) break;
+            if (waitpid(program.server, nullptr, WNOHANG) == program.server) break;
+            SleepMilliseconds(50);
+        }
+        SleepMilliseconds(200);
+        if (program.x != nullptr && waitpid(program.server, nullptr, WNOHANG) != 0) {  // not ours that answered
+            XCloseDisplay(program.x);
+            program.x = nullptr;
+        }
+        if (program.x == nullptr) {
+            kill(program.server, SIGTERM);
+            waitpid(program.server, nullptr, 0);
+            program.server = -1;
+        }
     }
     if (program.x == nullptr) return false;
     char path[] = "/tmp/key-pixel-XXXXXX";
@@ -183,6 +196,7 @@ bool Launch(Program& program) {
     program.recordFile = path;
     program.pid = fork();
     if (program.pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);       // it may be stopped then
         setenv("DISPLAY", program.display.c_str(), 1);
         setenv("LD_PRELOAD", BRISK_KEY_PROBE_LIBRARY, 1);
         setenv("BRISK_KEY_PROBE_FILE", path, 1);
@@ -363,6 +377,7 @@ std::string Processor() {
 
 int main(int argc, char** argv) {
     prctl(PR_SET_TIMERSLACK, 1000UL);           // the screen is read every 0.1 ms, not every 0.15
+    signal(SIGPIPE, SIG_IGN);                   // a closed stdout ends nothing early: the clean-up still runs
     std::vector<Program> programs;
     for (int k = 1; k < argc; ++k) programs.emplace_back(argc > 2 ? "game " + std::to_string(k) : "game", argv[k]);
     if (programs.empty()) programs.emplace_back("game", BRISK_GAME_PROGRAM);
