@@ -85,7 +85,7 @@ void InitializeFramework() {
 
 // What the loop knows of recent frames' cost: each frame's milliseconds from the start of its pump
 // to the end of its present, the last costWindow of them. The estimate is the second dearest of
-// them (about the 95th percentile), so one frame that stalls does not move every later frame's
+// them (about the 97th percentile), so one frame that stalls does not move every later frame's
 // input early, and never more than a slot.
 static constexpr int costWindow = 30;
 static int32_t recentCosts[costWindow] = {};
