@@ -54,9 +54,9 @@ void InitializeFramework() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     PlatformSetLogEnabled(false);
     PlatformSetRunWhileInactive(true);
-    PlatformSetWindowTitle("brisk2D 2.7");
-    PlatformSetGraphicsMode(1920, 1080, 32, 60);
-    PlatformSetWindowSize(1920, 1080);
+    PlatformSetWindowTitle("brisk2D " BRISK_SHORT_VERSION);
+    PlatformSetGraphicsMode(pictureWidth, pictureHeight, 32, 60);
+    PlatformSetWindowSize(pictureWidth, pictureHeight);
     PlatformSetWindowed(false);
     PlatformSetFullscreenResolutionMode(1);
     constexpr int acceleratedApi = 3;

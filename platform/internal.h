@@ -8,9 +8,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-constexpr int backBufferWidth = 1920;
-constexpr int backBufferHeight = 1080;
+#include "platform/limits.h"
+#include "platform/picture.h"
 
 extern SDL_Window* platformWindow;      // null until PlatformStart succeeds
 extern SDL_Renderer* platformRenderer;  // draws into backBuffer between presents
@@ -78,11 +77,6 @@ struct PreparedImage {
     SDL_Rect visible;                   // texels with any alpha, plus a one-texel margin
     std::string failure;                // why not, when pixels is null: one line, no file name
 };
-// What a file may take once decoded; larger ones are refused before the decoders allocate.
-constexpr int64_t imagePixelLimit = 8192LL * 8192;          // 64 megapixels
-constexpr size_t imageFileLimit = size_t{256} << 20;        // bytes of an image file
-constexpr size_t soundDecodedLimit = size_t{256} << 20;     // bytes of samples, decoded or converted
-constexpr size_t soundFileLimit = soundDecodedLimit;        // bytes of a sound file
 // images/stated_size.cpp: the sides an image's header states (format as SDL_image names it),
 // false when it states none; and the cap, checked without overflow.
 bool StatedImageSize(SDL_RWops* source, const char* format, int64_t* width, int64_t* height);

@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "platform/pad_record.h"
+#include "platform/picture.h"
 
 // ---- start-up settings (recorded; applied by PlatformStart) --------------------------------
 void PlatformSetLogEnabled(bool enabled);                  // the kit writes no log file when off
@@ -70,18 +72,6 @@ void PlatformReleaseAllSounds();
 
 // ---- input ---------------------------------------------------------------------------------
 // Key numbering: the DirectInput keyboard codes (Escape 1, R 19, T 20, S 31, Z 44, Space 57, F9 67).
-#pragma pack(push, 1)
-struct PadRecord {                                         // XInput gamepad layout, 26 bytes
-    uint8_t buttons[16];                                   // entry k = bit k of the XInput button word
-    uint8_t leftTrigger;                                   // 0..255
-    uint8_t rightTrigger;
-    int16_t thumbLX;                                       // -32768..32767, y positive up
-    int16_t thumbLY;
-    int16_t thumbRX;
-    int16_t thumbRY;
-};
-#pragma pack(pop)
-static_assert(sizeof(PadRecord) == 26, "pad record is 26 packed bytes");
 
 // Keys as the focused window has them. A key that went down and up since the last query reads
 // down in this one; a pad's buttons read the same way from one pad-state query to the next.

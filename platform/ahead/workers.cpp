@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include "platform/big_endian.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
 #include "platform/probes.h"
@@ -58,10 +59,6 @@ static bool IsPreparableImage(const std::string& path) {
 
 void PlatformSetFilesToPrepare(const std::vector<std::string>& paths) { filesToPrepare = paths; }
 
-static Uint32 BigEndian32(const Uint8* bytes) {
-    return Uint32{bytes[0]} << 24 | Uint32{bytes[1]} << 16 | Uint32{bytes[2]} << 8 | bytes[3];
-}
-
 // About how many bytes the file takes once decoded: exact for a PNG (its header gives the sides),
 // from the file's size for the rest. Ties go to the bigger file, so among same-sized images the
 // more detailed (slower to decode) comes first. The biggest go first: the smaller ones left at
@@ -75,7 +72,7 @@ static uintmax_t DecodedSizeGuess(const std::string& path, bool sound, uintmax_t
         Uint8 header[24];
         static const Uint8 signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         if (SystemReadSome(file, header, sizeof header, &why) == sizeof header && SDL_memcmp(header, signature, 8) == 0)
-            guess = uintmax_t{BigEndian32(header + 16)} * BigEndian32(header + 20) * 4;
+            guess = uintmax_t{BigEndian(header + 16, 4)} * BigEndian(header + 20, 4) * 4;
         SystemCloseFile(file);
     }
     return guess * 1024 + std::min<uintmax_t>(fileSize / 1024, 1023);

@@ -185,8 +185,8 @@ int PlatformLoadImage(const char* path, int) {
 // failure only warned about: no stamp of the file on disk would vouch for them.
 int PlatformLoadImageFromBytes(const char* path, const void* bytes, int64_t size) {
     ++imageLoadAttempts;
-    constexpr int64_t mostBytes = int64_t{1} << 30;
-    if (!platformRunning || path == nullptr || bytes == nullptr || size <= 0 || size > mostBytes) return -1;
+    if (!platformRunning || path == nullptr || bytes == nullptr || size <= 0 || static_cast<uint64_t>(size) > imageFileLimit)
+        return -1;
     ForgetImagesOfOldRenderer();
     std::string resolved = PlatformResolvePath(path);
     FileStamp stamp;
