@@ -118,8 +118,8 @@ int main() {
             auto started = std::chrono::steady_clock::now();
             PreparedImage image = {nullptr, false, {0, 0, 0, 0}, ""};
             PreparedSound sound = {nullptr, 0, 0, 0, 0, ""};
-            bool ok = file.extension() == ".mp3" ? DecodeSoundFile(file.string(), &sound)
-                                                 : PrepareImageFile(file.string(), &image);
+            bool ok = file.extension() == ".mp3" ? DecodeSoundFile(file.string(), &sound, decodesStopping)
+                                                 : PrepareImageFile(file.string(), &image, decodesStopping);
             whole.push_back(Milliseconds(started));
             if (image.pixels != nullptr) SDL_FreeSurface(image.pixels);
             SDL_free(sound.samples);

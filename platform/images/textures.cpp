@@ -174,7 +174,8 @@ int PlatformLoadImage(const char* path, int) {
     PreparedImage prepared;
     PreparedResult result = TakePreparedImage(resolved, stamp, &prepared);
     if (result == PreparedResult::NotPrepared)
-        result = PrepareImageFile(resolved, &prepared) ? PreparedResult::Ready : PreparedResult::Failed;
+        result = DecodeAwayFromFrame([&] { return PrepareImageFile(resolved, &prepared, decodesStopping); })
+                     ? PreparedResult::Ready : PreparedResult::Failed;
     return HandleOfPrepared(result == PreparedResult::Ready, &prepared, resolved, stamp);
 }
 
@@ -196,7 +197,8 @@ int PlatformLoadImageFromBytes(const char* path, const void* bytes, int64_t size
     if (!sameFile) stamp = {0, -1, -1};     // matches no file: warned about, never answered from the memo
     PreparedImage prepared;
     CountMade("decoded image", resolved);
-    bool ready = PrepareImage(SDL_RWFromConstMem(bytes, static_cast<int>(size)), &prepared);
+    bool ready = DecodeAwayFromFrame(
+        [&] { return PrepareImage(SDL_RWFromConstMem(bytes, static_cast<int>(size)), &prepared, decodesStopping); });
     return HandleOfPrepared(ready, &prepared, resolved, stamp);
 }
 

@@ -15,7 +15,6 @@ SDL_Window* platformWindow = nullptr;
 SDL_Renderer* platformRenderer = nullptr;
 bool platformRunning = false;
 bool windowClosing = false;                 // the window was closed; the program is to end
-std::mutex sdlHintLock;
 
 static struct {
     std::string title = "";
