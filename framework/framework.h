@@ -59,6 +59,7 @@ void ReportStartFailure();                      // one line on stderr (and a box
 // ---- the game's files ------------------------------------------------------------------------
 // What the game tells the kit before InitializeFramework, so the kit needs to know nothing of it.
 struct GameFiles {
+    std::string dataFolder;                     // how the game's paths name its data: "data" in "data/title.png"
     std::string installedData;                  // the data of an installed program, under its prefix
     AssetPath icon;                             // the window's icon; "" for the desktop's default
     std::vector<AssetPath> prepareAhead;        // decoded by workers from the start, before first use
