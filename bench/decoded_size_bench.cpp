@@ -17,12 +17,12 @@ int main() {
         std::string path = entry.path().string();
         PreparedImage image;
         PreparedSound sound;
-        if (entry.path().extension() == ".png" && PrepareImageFile(path, &image)) {
+        if (entry.path().extension() == ".png" && PrepareImageFile(path, &image, decodesStopping)) {
             imageBytes += static_cast<double>(image.pixels->pitch) * image.pixels->h;
             ++images;
             SDL_FreeSurface(image.pixels);
-        } else if (IsPreparableSound(path) && DecodeSoundFile(path, &sound) &&
-                   ConvertSound(&sound, mixRate, AUDIO_S16SYS, mixChannels)) {
+        } else if (IsPreparableSound(path) && DecodeSoundFile(path, &sound, decodesStopping) &&
+                   ConvertSound(&sound, mixRate, AUDIO_S16SYS, mixChannels, decodesStopping)) {
             soundBytes += sound.length;
             ++sounds;
             SDL_free(sound.samples);

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     const char* only = argc > 1 ? argv[1] : nullptr;
     UseSoftwareRendererHere();
     PlatformSetWindowed(true);
-    PlatformSetWindowSize(backBufferWidth, backBufferHeight);
+    PlatformSetWindowSize(pictureWidth, pictureHeight);
     if (PlatformStart() != 0) {
         std::printf("could not start: %s\n", PlatformStartError());
         return 0;

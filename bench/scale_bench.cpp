@@ -25,7 +25,7 @@ static double MedianOf(Put put) {
 
 // A picture with detail everywhere, so no stretch can skip work on a flat colour.
 static SDL_Surface* MakePicture() {
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, backBufferWidth, backBufferHeight, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, pictureWidth, pictureHeight, 32, SDL_PIXELFORMAT_RGB888);
     for (int y = 0; y < picture->h; ++y) {
         auto row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
         for (int x = 0; x < picture->w; ++x) row[x] = static_cast<Uint32>(x * 2654435761u ^ y * 40503u) & 0xFFFFFF;
@@ -52,7 +52,7 @@ int main() {
     SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 3840, 2160, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(window);
     SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                            backBufferWidth, backBufferHeight);
+                                            pictureWidth, pictureHeight);
     SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
     for (SDL_ScaleMode mode : {SDL_ScaleModeLinear, SDL_ScaleModeNearest}) {
         SDL_SetTextureScaleMode(target, mode);

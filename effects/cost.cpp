@@ -12,7 +12,7 @@
 namespace {
 
 constexpr double frameSeconds = 1.0 / 60.0;
-constexpr double screenPixels = 1920.0 * 1080.0;   // the back buffer: a quad is clipped to it
+constexpr double screenPixels = double{pictureWidth} * pictureHeight;   // the back buffer: a quad is clipped to it
 
 // The largest value a factor curve reaches (1 without one).
 double MostOf(const std::vector<CurveKey>& curve) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 #include "effects/format.h"
+#include "platform/picture.h"
 
 struct EffectCost {
     double particles;                       // most alive at once, within the capacity
@@ -13,7 +14,7 @@ struct EffectCost {
 
 // A frame on the CPU fills some 12 million pixels at 60 fps on a small machine; an effect may take
 // a third of that, so two at their limit and the game's own picture still fit in a frame.
-constexpr double effectMostFramePixels = 4.0 * 1920 * 1080;
+constexpr double effectMostFramePixels = 4.0 * pictureWidth * pictureHeight;
 // Among all the effects of a frame, quads past this many pixels are left out of it.
 constexpr double effectsMostFramePixels = 2 * effectMostFramePixels;
 // The warm-up is played within one frame: at most this many particle steps.

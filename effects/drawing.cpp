@@ -14,8 +14,6 @@
 namespace {
 
 constexpr float radiansPerDegree = 3.14159265f / 180.0f;
-constexpr float backBufferWidth = 1920.0f;  // the platform's back buffer, which quads are placed in
-constexpr float backBufferHeight = 1080.0f;
 std::vector<QuadVertex> corners;            // reused by every batch
 
 // A 0..1 value as a colour byte, clamped: tints and brightness may carry it past 1.
@@ -76,7 +74,7 @@ void AddQuad(const Particle& particle, const EmitterDefinition& emitter, const E
         halfWidth += speed * emitter.stretch * instanceLook.scale / 2;
     }
     // Clipped to the back buffer, a quad costs at most its area there.
-    double pixels = std::min(4.0 * halfWidth * toBufferX * halfHeight * toBufferY, double{backBufferWidth * backBufferHeight});
+    double pixels = std::min(4.0 * halfWidth * toBufferX * halfHeight * toBufferY, double{pictureWidth} * pictureHeight);
     if (pixels > framePixelsLeft) return;
     framePixelsLeft -= pixels;
     float degrees = particle.angle;
@@ -99,8 +97,8 @@ double framePixelsLeft = effectsMostFramePixels;
 
 void DrawInstance(const LoadedEffect& effect, const EffectInstance& instance, const InstanceLook& look,
                   int screenWidth, int screenHeight) {
-    float toBufferX = backBufferWidth / static_cast<float>(screenWidth);
-    float toBufferY = backBufferHeight / static_cast<float>(screenHeight);
+    float toBufferX = pictureWidth / static_cast<float>(screenWidth);   // the back buffer, which quads are placed in
+    float toBufferY = pictureHeight / static_cast<float>(screenHeight);
     for (size_t e = 0; e < effect.definition.emitters.size(); ++e) {
         const EmitterDefinition& emitter = effect.definition.emitters[e];
         corners.clear();

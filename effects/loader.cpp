@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include "platform/big_endian.h"
 #include "platform/platform.h"
 
 namespace {
@@ -44,12 +45,6 @@ bool ReadThroughCallbacks(const std::string& path, int64_t mostBytes, EffectOpen
     return true;
 }
 
-// A PNG header's 32-bit big-endian number.
-uint32_t BigEndian32(const char* bytes) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
-    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-}
-
 // The PNG signature and a header whose sides the runtime is willing to decode.
 bool CheckPngHeader(const std::vector<char>& bytes, std::string* fault) {
     constexpr char signature[] = "\x89PNG\r\n\x1a\n";
@@ -59,7 +54,8 @@ bool CheckPngHeader(const std::vector<char>& bytes, std::string* fault) {
         *fault = "is not a PNG file";
         return false;
     }
-    uint32_t width = BigEndian32(bytes.data() + 16), height = BigEndian32(bytes.data() + 20);
+    const auto* header = reinterpret_cast<const uint8_t*>(bytes.data());
+    uint32_t width = BigEndian(header + 16, 4), height = BigEndian(header + 20, 4);
     if (width == 0 || height == 0 || width > effectMostImageSide || height > effectMostImageSide) {
         *fault = "is " + std::to_string(width) + "x" + std::to_string(height) + " pixels; sides of 1 to " +
                  std::to_string(effectMostImageSide) + " are allowed";

@@ -7,6 +7,7 @@
 #include <vector>
 #include "effects/format.h"
 #include "effects/effects.h"
+#include "platform/limits.h"                  // the largest files and images read
 
 struct EmitterLook {
     int image;                              // its platform image, or -1 for the platform's soft dot
@@ -20,11 +21,6 @@ struct LoadedEffect {
     std::vector<EmitterLook> looks;         // one per emitter
     std::vector<int> images;                // owned, each once (emitters may share an image); released with the effect
 };
-
-// Largest files read: anything bigger is refused before a byte is allocated for it.
-constexpr int64_t effectMostFileBytes = 1 << 20;
-constexpr int64_t effectMostImageBytes = 16 << 20;
-constexpr int effectMostImageSide = 4096;
 
 // Loads the effect at path and every image it names, through open and size. Null with a one-line
 // fault (without the path) when anything is missing, unreadable, malformed or out of range.

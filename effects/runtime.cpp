@@ -33,8 +33,8 @@ struct {
     int capacity = 0;                       // most instances, and most live particles
     EffectOpenCallback openFile = nullptr;  // the only way the runtime reads a file
     EffectSizeCallback fileSize = nullptr;
-    int screenWidth = 1920;                 // the 2D screen that positions refer to
-    int screenHeight = 1080;
+    int screenWidth = pictureWidth;                // the 2D screen that positions refer to
+    int screenHeight = pictureHeight;
     bool resetOnModeChange = true;
     bool deviceLossHandlers = false;
     bool depthTest = false;

@@ -20,6 +20,6 @@ void CaptureScreen() {
     captureDateTimeQuery(&now);
     if (!PlatformIsDirectory("capture")) PlatformCreateDirectory("capture");
     std::string path = CaptureFileName(now);
-    if (PlatformSaveScreenBmp(0, 0, 1920, 1080, path.c_str()) != 0)
+    if (PlatformSaveScreenBmp(0, 0, pictureWidth, pictureHeight, path.c_str()) != 0)
         PlatformReport("cannot save %s: %s", PlatformResolvePath(path.c_str()).c_str(), PlatformSaveScreenError());
 }

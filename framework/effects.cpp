@@ -16,7 +16,7 @@ void InitializeEffects() {
     if (EffectRuntimeStart(effectCapacity, OpenEffectFile, GetEffectFileSize) != -1) {
         EffectSetResetOnModeChange(false);
         EffectRegisterDeviceLossHandlers();
-        EffectSet2DScreen(1920, 1080);
+        EffectSet2DScreen(pictureWidth, pictureHeight);
         EffectSetDepthTest(true);
         EffectSetDepthWrite(true);
     }

@@ -17,6 +17,8 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "platform/pad_record.h"          // PadState
+#include "platform/picture.h"             // the picture's size, for the game's screen
 
 // ---- shared types ----------------------------------------------------------------------------
 struct Vector2 {
@@ -57,6 +59,7 @@ void ReportStartFailure();                      // one line on stderr (and a box
 // ---- the game's files ------------------------------------------------------------------------
 // What the game tells the kit before InitializeFramework, so the kit needs to know nothing of it.
 struct GameFiles {
+    std::string dataFolder;                     // how the game's paths name its data: "data" in "data/title.png"
     std::string installedData;                  // the data of an installed program, under its prefix
     AssetPath icon;                             // the window's icon; "" for the desktop's default
     std::vector<AssetPath> prepareAhead;        // decoded by workers from the start, before first use
@@ -64,18 +67,7 @@ struct GameFiles {
 void SetGameFiles(const GameFiles& files);      // recorded; InitializeFramework passes it on
 
 // ---- input -----------------------------------------------------------------------------------
-#pragma pack(push, 1)
-struct PadState {
-    uint8_t buttons[16];                        // entry k = bit k of the XInput button word
-    uint8_t leftTrigger;                        // 0..255
-    uint8_t rightTrigger;
-    int16_t thumbLX;                            // -32768..32767
-    int16_t thumbLY;
-    int16_t thumbRX;
-    int16_t thumbRY;
-};
-#pragma pack(pop)
-static_assert(sizeof(PadState) == 26, "PadState is 26 packed bytes");
+using PadState = PadRecord;                     // the kit's own record: buttons, triggers, thumbs
 
 extern uint8_t currentKeys[256];                // keys down at this frame's snapshot, pads' key buttons included
 extern uint8_t previousKeys[256];

@@ -14,8 +14,6 @@ int32_t mouseButtons = 0;
 PadState currentPads[4] = {};
 PadState previousPads[4] = {};
 
-static_assert(sizeof(PadState) == sizeof(PadRecord), "the kit's pad record is copied byte for byte");
-
 // XInput button bits and the keys they stand for: A for Z and Space, B for T, X for R, Y for S,
 // Back for Escape.
 static const struct PadKey {
@@ -48,10 +46,8 @@ void TakeInputSnapshot() {
     // Pads past the fourth have no slot; the count is asked again before every slot.
     int slot = 0;
     for (; slot < padSlots && slot < PlatformGetPadCount(); ++slot) {
-        std::memcpy(&previousPads[slot], &currentPads[slot], sizeof(PadState));
-        PadRecord record;
-        PlatformGetPadState(slot + 1, &record);
-        std::memcpy(&currentPads[slot], &record, sizeof(PadState));
+        previousPads[slot] = currentPads[slot];
+        PlatformGetPadState(slot + 1, &currentPads[slot]);
     }
     AddPadKeys(slot);
 }

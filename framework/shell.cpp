@@ -29,22 +29,24 @@ void SetGameFiles(const GameFiles& files) { gameFiles = files; }
 
 // Tells the kit where the game's data is (an alert when it is nowhere: the game then runs with
 // nothing to show or play, and its files go missing without a line each), its icon and the files
-// worth decoding ahead. Without game files the kit keeps its defaults: data/ where it runs.
+// worth decoding ahead. Without game files the kit takes every path as written (data/ where it runs).
 static void PassGameFilesOn() {
-    if (gameFiles.installedData.empty() && gameFiles.prepareAhead.empty() && gameFiles.icon.empty()) return;
+    if (gameFiles.dataFolder.empty() && gameFiles.installedData.empty() && gameFiles.prepareAhead.empty() &&
+        gameFiles.icon.empty())
+        return;
     std::error_code error;
     std::string program = PlatformProgramPath();
-    std::string data = PlatformFindDataDirectory(program, gameFiles.installedData);
+    std::string data = PlatformFindDataDirectory(program, gameFiles.dataFolder, gameFiles.installedData);
     if (data.empty()) {
         std::string places;
-        for (const std::string& place : PlatformDataPlaces(program, gameFiles.installedData)) {
+        for (const std::string& place : PlatformDataPlaces(program, gameFiles.dataFolder, gameFiles.installedData)) {
             // UTF-8 both ways: Windows' plain strings would be its ANSI code page.
             std::u8string absolute = std::filesystem::absolute(std::u8string(place.begin(), place.end()), error).u8string();
             places += (places.empty() ? "" : ", ") + std::string(absolute.begin(), absolute.end());
         }
         PlatformAlert("no data directory (looked in %s); going on without images and sounds", places.c_str());
     }
-    PlatformSetDataDirectory(data.c_str());
+    PlatformSetDataDirectory(gameFiles.dataFolder.c_str(), data.c_str());
     PlatformSetWindowIcon(gameFiles.icon.c_str());
     PlatformSetFilesToPrepare(gameFiles.prepareAhead);
 }
@@ -56,9 +58,9 @@ void InitializeFramework() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     PlatformSetLogEnabled(false);
     PlatformSetRunWhileInactive(true);
-    PlatformSetWindowTitle("brisk2D 2.7");
-    PlatformSetGraphicsMode(1920, 1080, 32, 60);
-    PlatformSetWindowSize(1920, 1080);
+    PlatformSetWindowTitle("brisk2D " BRISK_SHORT_VERSION);
+    PlatformSetGraphicsMode(pictureWidth, pictureHeight, 32, 60);
+    PlatformSetWindowSize(pictureWidth, pictureHeight);
     PlatformSetWindowed(false);
     PlatformSetFullscreenResolutionMode(1);
     constexpr int acceleratedApi = 3;

@@ -27,6 +27,7 @@ const AssetPath hitSound = "data\\dageki6.mp3";
 
 // Copies the paths above, which this same file initialises first (in order of definition).
 const GameFiles gameFiles = {
+    "data",
     "share/brisk2d/data",
     ballImage,
     {menuMusic, windSound, hitSound, skyImage, fieldImage, ballImage, windImage, rockImage, treeImage,

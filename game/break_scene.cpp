@@ -21,7 +21,7 @@ static const Vector2 noAnchor = {0, 0};
 static const Vector2 unitScale = {1, 1};
 static const Color opaqueWhite = 0xFFFFFFFF;
 
-constexpr float screenWidth = 1920.0f;
+constexpr float screenWidth = pictureWidth;
 constexpr float layerSlowdown = 1.5f;
 constexpr float ballSpeed = 3.0f;
 constexpr float targetSpeed = 30.0f;
@@ -35,8 +35,8 @@ constexpr int32_t lastRound = 4;                // more throws than this end the
 constexpr int32_t pointsPerTarget = 100;
 constexpr int32_t maxScore = 999999999;
 
-Vector2 breakSkyPositions[2] = {{0, 0}, {1920, 0}};
-Vector2 breakFieldPositions[2] = {{0, 0}, {1920, 0}};
+Vector2 breakSkyPositions[2] = {{0, 0}, {screenWidth, 0}};
+Vector2 breakFieldPositions[2] = {{0, 0}, {screenWidth, 0}};
 Vector2 breakBallPosition = {-100, 412};
 Vector2 breakWindPositions[2] = {{-400, 284}, {-650, 284}};
 Vector2 targetPositions[targetCount] = {{1920, 190},  {3920, 190},  {5920, 190},  {7920, 190},

@@ -30,15 +30,15 @@ static const Color opaqueWhite = 0xFFFFFFFF;
 
 constexpr float chargeStart = 10000.0f;         // the countdown on every entry
 constexpr float ballSpeed = 5.0f;               // pixels per update once the countdown is over
-constexpr float screenWidth = 1920.0f;
+constexpr float screenWidth = pictureWidth;
 constexpr float layerSlowdown = 1.5f;           // the sky moves slower than the ground
 constexpr int32_t chargeWindFrameUpdates = 20;  // wind frame advances after 21 updates
 constexpr int32_t mashFrameUpdates = 5;         // hammering frame advances after 6 updates
 constexpr int32_t cellSize = 512;
 
 float chargeTimer = chargeStart;
-Vector2 chargeSkyPositions[2] = {{0, 0}, {1920, 0}};
-Vector2 chargeFieldPositions[2] = {{0, 0}, {1920, 0}};
+Vector2 chargeSkyPositions[2] = {{0, 0}, {screenWidth, 0}};
+Vector2 chargeFieldPositions[2] = {{0, 0}, {screenWidth, 0}};
 Vector2 rockPositions[2] = {{100, 55}, {2820, 55}};
 Vector2 treePositions[2] = {{680, 30}, {1870, 30}};
 Vector2 chargeBallPosition = {0, 412};

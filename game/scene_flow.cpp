@@ -120,7 +120,7 @@ void ResetForNewGame() {
 
 // Shift a layer copy 3840 to the right once it has gone strictly past -1920.
 void WrapLayer(Vector2& position) {
-    constexpr float layerWrap = 1920.0f;
+    constexpr float layerWrap = pictureWidth;
     if (position.x < -layerWrap) {
         position.x += layerWrap;
         position.x += layerWrap;

@@ -5,12 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
-
-constexpr int backBufferWidth = 1920;
-constexpr int backBufferHeight = 1080;
+#include "platform/limits.h"
+#include "platform/picture.h"
 
 extern SDL_Window* platformWindow;      // null until PlatformStart succeeds
 extern SDL_Renderer* platformRenderer;  // draws into backBuffer between presents
@@ -77,20 +77,17 @@ struct PreparedImage {
     SDL_Rect visible;                   // texels with any alpha, plus a one-texel margin
     std::string failure;                // why not, when pixels is null: one line, no file name
 };
-// What a file may take once decoded; larger ones are refused before the decoders allocate.
-constexpr int64_t imagePixelLimit = 8192LL * 8192;          // 64 megapixels
-constexpr size_t imageFileLimit = size_t{256} << 20;        // bytes of an image file
-constexpr size_t soundDecodedLimit = size_t{256} << 20;     // bytes of samples, decoded or converted
-constexpr size_t soundFileLimit = soundDecodedLimit;        // bytes of a sound file
 // images/stated_size.cpp: the sides an image's header states (format as SDL_image names it),
 // false when it states none; and the cap, checked without overflow.
 bool StatedImageSize(SDL_RWops* source, const char* format, int64_t* width, int64_t* height);
 bool WithinPixelLimit(int64_t width, int64_t height);
-bool PrepareImage(SDL_RWops* source, PreparedImage* out);   // closes the source; false if unusable
-bool PrepareImageFile(const std::string& path, PreparedImage* out);
+// The decoders below are pure: bytes in, pixels or samples out. They call nothing of the window or
+// input; each gives up at its next row or piece once stop is set (the kit passes decodesStopping).
+bool PrepareImage(SDL_RWops* source, PreparedImage* out, const std::atomic<bool>& stop); // closes the source; false if unusable
+bool PrepareImageFile(const std::string& path, PreparedImage* out, const std::atomic<bool>& stop);
 // A PNG decoded straight into a new ARGB8888 surface (libpng says nothing on stderr); null with
 // *failure set when unusable. hasAlpha: the file has an alpha channel or a transparency chunk.
-SDL_Surface* DecodePng(SDL_RWops* source, bool* hasAlpha, std::string* failure);
+SDL_Surface* DecodePng(SDL_RWops* source, bool* hasAlpha, std::string* failure, const std::atomic<bool>& stop);
 
 // A sound decoded whole (sound/decode.cpp): MP3 and WAV files only.
 struct PreparedSound {
@@ -102,12 +99,14 @@ struct PreparedSound {
     std::string failure;                // why not, when samples is null: one line, no file name
 };
 bool IsPreparableSound(const std::string& path);
-bool DecodeSoundFile(const std::string& path, PreparedSound* out);
-bool DecodeSoundBytes(const Uint8* data, size_t size, bool namedMp3, PreparedSound* out);  // a RIFF WAVE is a WAV
+bool DecodeSoundFile(const std::string& path, PreparedSound* out, const std::atomic<bool>& stop);
+bool DecodeSoundBytes(const Uint8* data, size_t size, bool namedMp3, PreparedSound* out,
+                      const std::atomic<bool>& stop);  // a RIFF WAVE is a WAV
 // sound/wav_bounds.cpp: false, with why, when a WAV's chunks claim more than the file holds or its
 // samples would decode past soundDecodedLimit.
 bool WavFitsItsFile(const Uint8* data, size_t size, std::string* why);
-bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channels); // false frees it
+bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channels,
+                  const std::atomic<bool>& stop); // false frees it
 
 // Big blocks touched ahead by the preparation workers, taken by SDL's allocator (ahead/memory.cpp).
 void InstallTouchedMemoryAllocator();   // before SDL allocates anything on our behalf
@@ -160,7 +159,10 @@ extern std::atomic<bool> decodesStopping;
 // stops every decode as ending the kit does; true then. With pump, reads the window's events
 // first (main thread only).
 bool StopDecodesIfEnding(bool pump);
-bool DecodeMustStop();                  // a decode's check between rows: the kit or the game is ending
+// Runs a decode for a load. On the frame loop's thread of a running kit, the decode runs on a
+// thread of its own while this one waits reading the window's events for the end, so a big file
+// never holds up the end key or the window's close; elsewhere it runs here.
+bool DecodeAwayFromFrame(const std::function<bool()>& decode);
 // files/files.cpp: the kit's UTF-8 paths as std::filesystem's and back. Plain strings would be
 // read and written in Windows' ANSI code page, which cannot spell every user's directory.
 std::filesystem::path PathFromUtf8(const std::string& path);

@@ -31,6 +31,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "platform/pad_record.h"
+#include "platform/picture.h"
 
 // ---- start-up settings (recorded; applied by PlatformStart) --------------------------------
 void PlatformSetLogEnabled(bool enabled);                  // the kit writes no log file when off
@@ -42,7 +44,9 @@ void PlatformSetWindowed(bool windowed);                   // false: full screen
 void PlatformSetFullscreenResolutionMode(int mode);        // 1: switch the display to the mode
 int PlatformSelectGraphicsApi(int version);                // -1 when refused (kit already running)
 void PlatformDisableTextInput();                           // input method / text input off
-void PlatformSetDataDirectory(const char* directory);      // where "data/..." paths go; "" none anywhere (default "data")
+// Paths under folder (the game's name for its data, "data" in "data/title.png") go to directory;
+// "" for a folder found nowhere. Until it is called, every path is taken as written.
+void PlatformSetDataDirectory(const char* folder, const char* directory);
 void PlatformSetWindowIcon(const char* path);              // an image file; the desktop's default icon without one
 void PlatformSetFilesToPrepare(const std::vector<std::string>& paths); // images and sounds decoded ahead from the start
 
@@ -71,18 +75,6 @@ void PlatformReleaseAllSounds();
 
 // ---- input ---------------------------------------------------------------------------------
 // Key numbering: the DirectInput keyboard codes (Escape 1, R 19, T 20, S 31, Z 44, Space 57, F9 67).
-#pragma pack(push, 1)
-struct PadRecord {                                         // XInput gamepad layout, 26 bytes
-    uint8_t buttons[16];                                   // entry k = bit k of the XInput button word
-    uint8_t leftTrigger;                                   // 0..255
-    uint8_t rightTrigger;
-    int16_t thumbLX;                                       // -32768..32767, y positive up
-    int16_t thumbLY;
-    int16_t thumbRX;
-    int16_t thumbRY;
-};
-#pragma pack(pop)
-static_assert(sizeof(PadRecord) == 26, "pad record is 26 packed bytes");
 
 // Keys as the focused window has them. A key that went down and up since the last query reads
 // down in this one; a pad's buttons read the same way from one pad-state query to the next.
@@ -139,13 +131,16 @@ int PlatformSoundPlayingCount(int sound);                  // buffers of the sou
 int PlatformSoundLoadAttempts();                           // load calls so far (for tests)
 
 // ---- files, clock and screen saving ---------------------------------------------------------
-std::string PlatformResolvePath(const char* path);         // "\" and "//" to "/", "data/..." to the data, for the OS
+std::string PlatformResolvePath(const char* path);         // "\" and "//" to "/", the data folder's paths to the data, for the OS
 std::string PlatformProgramPath();                         // the running program's own file
-// Where data may be for a program at <prefix>/<dir>/program, in the order tried: <dir>/data alone when
-// that exists (an unpacked copy), else its installed data <prefix>/<installedData> alone when that
-// exists; else those two (not there), the working directory's data/, then <prefix>/data.
-std::vector<std::string> PlatformDataPlaces(const std::string& programPath, const std::string& installedData);
-std::string PlatformFindDataDirectory(const std::string& programPath, const std::string& installedData); // "" if none
+// Where the data folder may be for a program at <prefix>/<dir>/program, in the order tried:
+// <dir>/<folder> alone when that exists (an unpacked copy), else its installed data
+// <prefix>/<installedData> alone when that exists; else those two (not there), the working
+// directory's <folder>, then <prefix>/<folder>.
+std::vector<std::string> PlatformDataPlaces(const std::string& programPath, const std::string& folder,
+                                            const std::string& installedData);
+std::string PlatformFindDataDirectory(const std::string& programPath, const std::string& folder,
+                                      const std::string& installedData); // "" if none
 void PlatformReport(const char* format, ...) __attribute__((format(printf, 1, 2))); // one line on stderr
 void PlatformAlert(const char* format, ...) __attribute__((format(printf, 1, 2)));  // the same, and a box where no terminal shows it
 const char* PlatformProgramName();                         // what PlatformReport's lines start with

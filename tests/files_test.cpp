@@ -53,15 +53,15 @@ TEST(FindDataDirectory, InstalledAloneElseWorkingDirectoryThenBuildTree) {
         if (c.inBuildTree) fs::create_directories(buildTree);
         fs::current_path(root / "work");
         const fs::path program = root / "prefix" / c.programDirectory / "brisk2d";   // only its name is used
-        EXPECT_EQ(PlatformFindDataDirectory(program.string(), installedData), c.expected) << c.name;
-        EXPECT_EQ(PlatformFindDataDirectory("", installedData), c.inWorkingDirectory ? "data" : "") << c.name;
+        EXPECT_EQ(PlatformFindDataDirectory(program.string(), "data", installedData), c.expected) << c.name;
+        EXPECT_EQ(PlatformFindDataDirectory("", "data", installedData), c.inWorkingDirectory ? "data" : "") << c.name;
         fs::current_path(original);
     }
     // A folder that holds the program and its data (the Windows zip): that data, whatever else there is.
     fs::create_directories(root / "prefix" / "unpacked" / "data");
     fs::create_directories(root / "work" / "data");
     fs::current_path(root / "work");
-    EXPECT_EQ(PlatformFindDataDirectory((root / "prefix" / "unpacked" / "brisk2d").string(), installedData),
+    EXPECT_EQ(PlatformFindDataDirectory((root / "prefix" / "unpacked" / "brisk2d").string(), "data", installedData),
               (root / "prefix" / "unpacked" / "data").string());
     fs::current_path(original);
     fs::remove_all(root / "work" / "data");
@@ -69,7 +69,7 @@ TEST(FindDataDirectory, InstalledAloneElseWorkingDirectoryThenBuildTree) {
     fs::create_directories(buildTree);
     std::fclose(std::fopen((root / "work" / "data").string().c_str(), "w"));
     fs::current_path(root / "work");
-    EXPECT_EQ(PlatformFindDataDirectory((root / "prefix" / "build" / "brisk2d").string(), installedData),
+    EXPECT_EQ(PlatformFindDataDirectory((root / "prefix" / "build" / "brisk2d").string(), "data", installedData),
               buildTree.string());
     fs::current_path(original);
     fs::remove_all(root);

@@ -314,7 +314,7 @@ TEST_F(LoadWarnings, FontFileThatIsNoFontIsNamedOnce) {
 // then cannot find add nothing, however often they are tried.
 TEST_F(LoadWarnings, NoDataDirectoryIsOneLine) {
     fs::remove("data");
-    SetGameFiles({"share/brisk2d/data", "", {}});
+    SetGameFiles({"data", "share/brisk2d/data", "", {}});
     InitializeFramework();
     ASSERT_FALSE(frameworkStartFailed) << PlatformStartError();
     started = true;

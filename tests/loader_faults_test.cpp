@@ -63,7 +63,7 @@ TEST(StatedImageSizes, EveryFormatIsCheckedBeforeDecoding) {
         std::vector<Uint8> bytes = ReadSeed(std::string("image_decode_fuzz_seeds/") + c.seed);
         ASSERT_FALSE(bytes.empty()) << c.seed;
         PreparedImage prepared;
-        bool ok = PrepareImage(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), &prepared);
+        bool ok = PrepareImage(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), &prepared, decodesStopping);
         bool expected = c.width > 0 || c.why == nullptr;
         EXPECT_EQ(ok, expected) << c.seed << ": " << prepared.failure;
         if (ok && c.width > 0) {
@@ -116,14 +116,14 @@ TEST(SoundBounds, WavChunksMustFitTheFile) {
     for (const SoundCase& c : cases) {
         std::vector<Uint8> bytes = ReadSeed(std::string("sound_decode_fuzz_seeds/") + c.seed);
         PreparedSound sound;
-        bool ok = DecodeSoundBytes(bytes.data(), bytes.size(), c.mp3, &sound);
+        bool ok = DecodeSoundBytes(bytes.data(), bytes.size(), c.mp3, &sound, decodesStopping);
         EXPECT_EQ(ok, c.frequency > 0) << c.seed << ": " << sound.failure;
         if (ok) {
             EXPECT_EQ(sound.frequency, c.frequency) << c.seed;
             if (c.channels > 0) {
                 EXPECT_EQ(sound.channels, c.channels) << c.seed;
             }
-            EXPECT_TRUE(ConvertSound(&sound, 44100, AUDIO_S16SYS, 2)) << c.seed << ": " << sound.failure;
+            EXPECT_TRUE(ConvertSound(&sound, 44100, AUDIO_S16SYS, 2, decodesStopping)) << c.seed << ": " << sound.failure;
             SDL_free(sound.samples);
         } else {
             EXPECT_NE(sound.failure.find(c.why), std::string::npos) << c.seed << ": " << sound.failure;
@@ -156,15 +156,14 @@ protected:
         ASSERT_FALSE(scratch.empty());
     }
     void TearDown() override {
-        decodesStopping = false;
         std::error_code ignored;
         fs::remove_all(scratch, ignored);
     }
     fs::path scratch;
 };
 
-// Once the game is ending, a decode stops at its next check instead of running to the end; the
-// same files decode again once it is not. The image is big enough to be decoded in many pieces.
+// Once its stop flag is set, a decode stops at its next check instead of running to the end; the
+// same files decode again with a flag that is not. The image is big enough to be decoded in many pieces.
 TEST_F(LoaderFiles, DecodesGiveUpWhileTheGameEnds) {
     SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, 2048, 2048, 24, SDL_PIXELFORMAT_RGB24);
     ASSERT_NE(big, nullptr);
@@ -177,10 +176,10 @@ TEST_F(LoaderFiles, DecodesGiveUpWhileTheGameEnds) {
     fs::copy_file(seeds / "sound_decode_fuzz_seeds/pcm16_mono.wav", scratch / "tone.wav");
 
     for (bool ending : {true, false}) {
-        decodesStopping = ending;
+        std::atomic<bool> stop{ending};
         for (const char* image : {"big.png", "big.jpg"}) {
             PreparedImage prepared;
-            bool ok = PrepareImageFile((scratch / image).string(), &prepared);
+            bool ok = PrepareImageFile((scratch / image).string(), &prepared, stop);
             EXPECT_EQ(ok, !ending) << image << ": " << prepared.failure;
             if (ending) {
                 EXPECT_EQ(prepared.failure, "the game is ending") << image;
@@ -188,13 +187,11 @@ TEST_F(LoaderFiles, DecodesGiveUpWhileTheGameEnds) {
             if (ok) SDL_FreeSurface(prepared.pixels);
         }
         PreparedSound sound;
-        bool ok = DecodeSoundFile((scratch / "tone.mp3").string(), &sound);
+        bool ok = DecodeSoundFile((scratch / "tone.mp3").string(), &sound, stop);
         EXPECT_EQ(ok, !ending) << sound.failure;
         if (ok) SDL_free(sound.samples);
-        decodesStopping = false;
-        ASSERT_TRUE(DecodeSoundFile((scratch / "tone.wav").string(), &sound)) << sound.failure;
-        decodesStopping = ending;
-        EXPECT_EQ(ConvertSound(&sound, 44100, AUDIO_S16SYS, 2), !ending) << sound.failure;
+        ASSERT_TRUE(DecodeSoundFile((scratch / "tone.wav").string(), &sound, decodesStopping)) << sound.failure;
+        EXPECT_EQ(ConvertSound(&sound, 44100, AUDIO_S16SYS, 2, stop), !ending) << sound.failure;
         if (!ending) SDL_free(sound.samples);
     }
 }
@@ -220,7 +217,7 @@ TEST_F(LoaderFiles, OnlyRegularFilesAreOpenedAndNothingBlocks) {
         EXPECT_EQ(fd >= 0, c.regular) << c.name;
         if (fd >= 0) close(fd);
         PreparedImage image;
-        EXPECT_FALSE(PrepareImageFile(path, &image)) << "twelve bytes of text are no image";
+        EXPECT_FALSE(PrepareImageFile(path, &image, decodesStopping)) << "twelve bytes of text are no image";
         if (!c.regular) {
             EXPECT_TRUE(image.failure == "not a regular file" || image.failure == "a directory, not a file")
                 << c.name << ": " << image.failure;

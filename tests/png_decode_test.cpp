@@ -52,7 +52,7 @@ Bytes GoodPng() { return Png(2, 2, {0, 64, 64, 90, 64, 64, 90, 0, 64, 64, 90, 64
 // Decodes the bytes; captures what the decode printed on stderr.
 bool Decode(const Bytes& bytes, PreparedImage* out, std::string* printed) {
     testing::internal::CaptureStderr();
-    bool ok = PrepareImage(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), out);
+    bool ok = PrepareImage(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), out, decodesStopping);
     *printed = testing::internal::GetCapturedStderr();
     return ok;
 }
@@ -113,7 +113,7 @@ TEST(PngDecode, EveryLayoutMatchesSdlImage) {
         bool hasAlpha = false;
         std::string failure;
         SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-        SDL_Surface* decoded = DecodePng(file, &hasAlpha, &failure);
+        SDL_Surface* decoded = DecodePng(file, &hasAlpha, &failure, decodesStopping);
         SDL_RWclose(file);
         SDL_Surface* loaded = decoded != nullptr ? IMG_Load(path.c_str()) : nullptr;
         if (loaded == nullptr) {

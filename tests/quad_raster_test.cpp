@@ -89,7 +89,7 @@ protected:
     void SetUp() override {
         setenv("SDL_RENDER_DRIVER", "software", 0);
         PlatformSetWindowed(true);
-        PlatformSetWindowSize(backBufferWidth, backBufferHeight);
+        PlatformSetWindowSize(pictureWidth, pictureHeight);
         ASSERT_EQ(PlatformStart(), 0) << PlatformStartError();
         SDL_RendererInfo info = {};
         SDL_GetRendererInfo(platformRenderer, &info);
@@ -154,8 +154,8 @@ void ExpectAgreement(const std::string& name, const std::function<void()>& draw)
     }
     EXPECT_GT(changed, 0u) << name << ": the batch drew nothing";
     EXPECT_LE(worst, channelTolerance) << name << ": " << beyond << " pixels differ by more than " << channelTolerance
-                                       << ", the most at (" << worstAt % backBufferWidth << ", "
-                                       << worstAt / backBufferWidth << "): ours " << std::hex << ours[worstAt]
+                                       << ", the most at (" << worstAt % pictureWidth << ", "
+                                       << worstAt / pictureWidth << "): ours " << std::hex << ours[worstAt]
                                        << ", SDL's " << theirs[worstAt];
     std::cout << "  " << name << ": " << changed << " pixels drawn, largest difference " << worst << std::endl;
 }
@@ -295,9 +295,9 @@ TEST_F(DrawnQuadRaster, EveryRendererDrawsLikeOurRasteriser) {
         PlatformClear();
         ASSERT_EQ(PlatformDrawQuads(fading, quads.data(), static_cast<int>(quads.size() / 4), additive), 0);
         Pixels drawn = Read();
-        SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, backBufferWidth, backBufferHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* plain = SDL_CreateRGBSurfaceWithFormat(0, pictureWidth, pictureHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_FillRect(plain, nullptr, 0xFF466E96u);
-        SDL_Rect all = {0, 0, backBufferWidth, backBufferHeight};
+        SDL_Rect all = {0, 0, pictureWidth, pictureHeight};
         RasteriseQuads(plain, all, padded, quads.data(), static_cast<int>(quads.size() / 4), additive);
         int worst = 0;
         size_t worstAt = 0, beyond = 0;
@@ -308,8 +308,8 @@ TEST_F(DrawnQuadRaster, EveryRendererDrawsLikeOurRasteriser) {
         }
         SDL_FreeSurface(plain);
         EXPECT_LE(worst, channelTolerance) << (additive ? "additive: " : "alpha: ") << beyond << " pixels differ by more than "
-                                           << channelTolerance << ", the most at (" << worstAt % backBufferWidth << ", "
-                                           << worstAt / backBufferWidth << ")";
+                                           << channelTolerance << ", the most at (" << worstAt % pictureWidth << ", "
+                                           << worstAt / pictureWidth << ")";
         std::cout << "  " << (additive ? "additive" : "alpha") << ": largest difference " << worst << std::endl;
     }
 }

@@ -91,14 +91,14 @@ void GreyFrame() {
 
     ChangeScene(Title);
     GreyFrame();
-    SendFrame(fd, "title", backBufferWidth, backBufferHeight);
+    SendFrame(fd, "title", pictureWidth, pictureHeight);
     score = 123456789;
     ChangeScene(Score);
     GreyFrame();
-    SendFrame(fd, "score", backBufferWidth, backBufferHeight);
+    SendFrame(fd, "score", pictureWidth, pictureHeight);
     ChangeScene(Result);
     GreyFrame();
-    SendFrame(fd, "result", backBufferWidth, backBufferHeight);
+    SendFrame(fd, "result", pictureWidth, pictureHeight);
 
     // Speeds that put the layers at fractions of a pixel and turn the ball visibly every frame.
     scrollSpeed = 3.7f;
@@ -109,13 +109,13 @@ void GreyFrame() {
     for (int frame = 1; currentScene == Charge && frame <= 700; ++frame) {
         if (frame != 1 && frame % 97 != 0) { UpdateScene(); continue; }
         GreyFrame();
-        SendFrame(fd, ("charge " + std::to_string(frame)).c_str(), backBufferWidth, backBufferHeight);
+        SendFrame(fd, ("charge " + std::to_string(frame)).c_str(), pictureWidth, pictureHeight);
     }
     ChangeScene(Break);
     for (int frame = 1; currentScene == Break && frame <= 400; ++frame) {
         if (frame % 53 != 0) { UpdateScene(); continue; }
         GreyFrame();
-        SendFrame(fd, ("break " + std::to_string(frame)).c_str(), backBufferWidth, backBufferHeight);
+        SendFrame(fd, ("break " + std::to_string(frame)).c_str(), pictureWidth, pictureHeight);
     }
     ShutdownFramework();
 

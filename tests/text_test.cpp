@@ -29,19 +29,19 @@ std::vector<Uint32> ReadRect(int x, int y, int width, int height) {
     return ReadPicture(x, y, width, height);
 }
 
-std::vector<Uint32> ReadScreen() { return ReadRect(0, 0, backBufferWidth, backBufferHeight); }
+std::vector<Uint32> ReadScreen() { return ReadRect(0, 0, pictureWidth, pictureHeight); }
 
 struct Box {
-    int left = backBufferWidth, top = backBufferHeight, right = -1, bottom = -1;  // right/bottom inclusive
+    int left = pictureWidth, top = pictureHeight, right = -1, bottom = -1;  // right/bottom inclusive
     bool Empty() const { return right < 0; }
 };
 
 // The smallest box around every pixel that is not the background.
 Box InkBounds(const std::vector<Uint32>& screen, Uint32 background = grey) {
     Box box;
-    for (int y = 0; y < backBufferHeight; ++y)
-        for (int x = 0; x < backBufferWidth; ++x)
-            if (screen[y * backBufferWidth + x] != background) {
+    for (int y = 0; y < pictureHeight; ++y)
+        for (int x = 0; x < pictureWidth; ++x)
+            if (screen[y * pictureWidth + x] != background) {
                 box.left = std::min(box.left, x);
                 box.top = std::min(box.top, y);
                 box.right = std::max(box.right, x);
@@ -84,7 +84,7 @@ protected:
         std::vector<Uint32> screen = ReadScreen();
         Box box = InkBounds(screen);
         if (box.Empty()) return grey;
-        return screen[(box.top + box.bottom) / 2 * backBufferWidth + (box.left + box.right) / 2];
+        return screen[(box.top + box.bottom) / 2 * pictureWidth + (box.left + box.right) / 2];
     }
 };
 
@@ -172,7 +172,7 @@ TEST_F(DrawnText, JapaneseCaptionIsRealGlyphs) {
     DrawText(32, caption, {0, 0}, 0xFFFFFFFF);
     Box box = InkBounds(ReadScreen());
     ASSERT_FALSE(box.Empty());
-    EXPECT_LT(box.right, backBufferWidth / 2);  // the whole caption on screen, in the top-left corner
+    EXPECT_LT(box.right, pictureWidth / 2);  // the whole caption on screen, in the top-left corner
     EXPECT_LT(box.bottom, 60);
 
     // Each character drawn alone: distinct characters give distinct pictures. Missing glyphs would

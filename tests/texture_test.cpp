@@ -22,8 +22,8 @@ constexpr Uint32 grey = 0xFF808080;
 constexpr Uint32 red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, white = 0xFFFFFFFF;
 
 struct Screen {
-    std::vector<Uint32> pixels = std::vector<Uint32>(backBufferWidth * backBufferHeight);
-    Uint32 At(int x, int y) const { return pixels[y * backBufferWidth + x]; }
+    std::vector<Uint32> pixels = std::vector<Uint32>(pictureWidth * pictureHeight);
+    Uint32 At(int x, int y) const { return pixels[y * pictureWidth + x]; }
 };
 
 Screen ReadScreen() {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include "platform/big_endian.h"
 #include "platform/platform.h"
 #include "platform/internal.h"
 #include "platform/probes.h"
@@ -58,10 +59,6 @@ static bool IsPreparableImage(const std::string& path) {
 
 void PlatformSetFilesToPrepare(const std::vector<std::string>& paths) { filesToPrepare = paths; }
 
-static Uint32 BigEndian32(const Uint8* bytes) {
-    return Uint32{bytes[0]} << 24 | Uint32{bytes[1]} << 16 | Uint32{bytes[2]} << 8 | bytes[3];
-}
-
 // About how many bytes the file takes once decoded: exact for a PNG (its header gives the sides),
 // from the file's size for the rest. Ties go to the bigger file, so among same-sized images the
 // more detailed (slower to decode) comes first. The biggest go first: the smaller ones left at
@@ -75,7 +72,7 @@ static uintmax_t DecodedSizeGuess(const std::string& path, bool sound, uintmax_t
         Uint8 header[24];
         static const Uint8 signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         if (SystemReadSome(file, header, sizeof header, &why) == sizeof header && SDL_memcmp(header, signature, 8) == 0)
-            guess = uintmax_t{BigEndian32(header + 16)} * BigEndian32(header + 20) * 4;
+            guess = uintmax_t{BigEndian(header + 16, 4)} * BigEndian(header + 20, 4) * 4;
         SystemCloseFile(file);
     }
     return guess * 1024 + std::min<uintmax_t>(fileSize / 1024, 1023);
@@ -94,20 +91,20 @@ static void FreePrepared(PreparationEntry* entry) {
 static bool Prepare(const std::string& path, bool sound, PreparedImage* image, PreparedSound* samples,
                     bool onWorker) {
     if (!sound) {
-        if (!PrepareImageFile(path, image)) return false;
+        if (!PrepareImageFile(path, image, decodesStopping)) return false;
         std::unique_lock<std::mutex> hold(preparationLock);
         bool touch = onWorker && texturesInProcessMemory && !preparationStopping;
         hold.unlock();
         if (touch) OfferTouchedBlock(static_cast<size_t>(image->pixels->pitch) * image->pixels->h);
         return true;
     }
-    if (!DecodeSoundFile(path, samples)) return false;
+    if (!DecodeSoundFile(path, samples, decodesStopping)) return false;
     std::unique_lock<std::mutex> hold(preparationLock);
     if (!mixerFormatKnown) return true;
     int frequency = mixerFrequency, channels = mixerChannels;
     Uint16 format = mixerFormat;
     hold.unlock();
-    return ConvertSound(samples, frequency, format, channels);
+    return ConvertSound(samples, frequency, format, channels, decodesStopping);
 }
 
 // Images finished and not yet taken: each holds a whole copy of its pixels until its texture is
@@ -218,17 +215,32 @@ void PublishMixerFormat(int frequency, Uint16 format, int channels) {
     mixerChannels = channels;
 }
 
-// Asked between rows and reads. A load that decodes its file itself holds up the frame loop, so
-// on the kit's thread the decode also reads the window's events now and then.
-bool DecodeMustStop() {
-    constexpr Uint64 eventLookInterval = 10;       // ms
-    static Uint64 lastLook = 0;
-    if (decodesStopping) return true;
-    if (SDL_ThreadID() != kitThread) return false;
-    Uint64 now = SDL_GetTicks64();
-    if (now - lastLook < eventLookInterval) return false;
-    lastLook = now;
-    return StopDecodesIfEnding(true);
+// A load that decodes its file itself holds up the frame loop, which meanwhile sees no input: the
+// decode runs on a helper thread, and this one reads the window's events for the end until it is
+// done. The decode gives up at its next row once the end is asked for.
+bool DecodeAwayFromFrame(const std::function<bool()>& decode) {
+    if (!platformRunning || SDL_ThreadID() != kitThread) return decode();
+    StopDecodesIfEnding(true);                  // asked before the load: the decode gives up at once
+    std::mutex doneLock;
+    std::condition_variable doneChanged;
+    bool done = false, succeeded = false;
+    std::thread helper([&] {
+        bool result = decode();
+        std::lock_guard<std::mutex> hold(doneLock);
+        succeeded = result;
+        done = true;
+        doneChanged.notify_all();
+    });
+    constexpr auto endCheckInterval = std::chrono::milliseconds(10);
+    std::unique_lock<std::mutex> hold(doneLock);
+    while (!doneChanged.wait_for(hold, endCheckInterval, [&] { return done; })) {
+        hold.unlock();
+        StopDecodesIfEnding(true);
+        hold.lock();
+    }
+    hold.unlock();
+    helper.join();
+    return succeeded;
 }
 
 bool StopDecodesIfEnding(bool pump) {
@@ -252,8 +264,10 @@ static PreparedResult Take(const std::string& path, const FileStamp& now, Prepar
     PreparationEntry& entry = found->second;
     if (entry.state == PreparationEntry::Queued) {          // not started: do it here and now
         entry.state = PreparationEntry::Taken;
+        bool sound = entry.sound;
         hold.unlock();
-        return Prepare(path, entry.sound, image, samples, false) ? PreparedResult::Ready : PreparedResult::Failed;
+        bool ready = DecodeAwayFromFrame([&] { return Prepare(path, sound, image, samples, false); });
+        return ready ? PreparedResult::Ready : PreparedResult::Failed;
     }
     // The frame waiting here sees no input: the wait looks for the end itself, and once the
     // player asks for it the worker gives up on the file at its next check.
@@ -307,8 +321,11 @@ PreparedResult TakePreparedSound(const std::string& path, const FileStamp& now, 
     *out = {nullptr, 0, 0, 0, 0, ""};
     StopDecodesIfEnding(false);
     PreparedResult result = Take(path, now, &unused, out);
-    if (result == PreparedResult::Ready && !ConvertSound(out, frequency, format, channels)) return PreparedResult::Failed;
-    return result;
+    if (result != PreparedResult::Ready) return result;
+    bool inFormat = out->frequency == frequency && out->format == format && out->channels == channels;
+    auto convert = [&] { return ConvertSound(out, frequency, format, channels, decodesStopping); };
+    bool converted = inFormat ? convert() : DecodeAwayFromFrame(convert);   // in format: only whole frames kept
+    return converted ? PreparedResult::Ready : PreparedResult::Failed;
 }
 
 int PlatformPreparationsDone() {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // platform/files/files.cpp - file access for the layers above: paths written with "/" or "\" (a doubled
-// separator counting as one) become the OS's paths, "data/..." goes where the game said its data
-// lives, and the effect runtime's file calls.
+// separator counting as one) become the OS's paths, a path under the game's data folder goes where
+// the game said its data lives, and the effect runtime's file calls.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -14,19 +14,21 @@
 static std::map<int, FILE*> openFiles;  // file handle -> stream; handles start at 1 (0 means failed)
 static int nextFileHandle = 1;
 
-static std::string dataDirectory = "data";   // where "data" paths resolve
+static std::string dataFolder;               // how the game's paths name its data folder; "" none
+static std::string dataDirectory;            // where paths under dataFolder resolve
 static bool dataFound = true;                // false: the game has no data anywhere
 
 // A copy's data beside it, or an installed program's own (<prefix>/<installedData>), is the only
 // place looked at when it exists, so an unrelated data/ in the working directory never hides it. Otherwise the working
 // directory's data/ comes first, as a run from the source tree expects, then the build tree's
 // (build/brisk2d-game beside the repository's data/).
-std::vector<std::string> PlatformDataPlaces(const std::string& programPath, const std::string& installedData) {
+std::vector<std::string> PlatformDataPlaces(const std::string& programPath, const std::string& folder,
+                                            const std::string& installedData) {
     std::error_code error;
-    if (programPath.empty()) return {"data"};
+    if (programPath.empty()) return {folder};
     // A copy unpacked or installed as one folder (the Windows zip and installer) has its data beside
     // the program, and reads only that, wherever it is started from.
-    std::filesystem::path beside = PathFromUtf8(programPath).parent_path() / "data";
+    std::filesystem::path beside = PathFromUtf8(programPath).parent_path() / PathFromUtf8(folder);
     if (std::filesystem::is_directory(beside, error)) return {Utf8FromPath(beside)};
     std::filesystem::path prefix = PathFromUtf8(programPath).parent_path().parent_path();
     std::filesystem::path installed = prefix / PathFromUtf8(installedData);
@@ -35,14 +37,15 @@ std::vector<std::string> PlatformDataPlaces(const std::string& programPath, cons
     // the place a player of an unpacked or installed copy would look first.
     std::vector<std::string> places = {Utf8FromPath(beside)};
     if (!installedData.empty()) places.push_back(Utf8FromPath(installed.make_preferred()));
-    places.push_back("data");
-    places.push_back(Utf8FromPath(prefix / "data"));
+    places.push_back(folder);
+    places.push_back(Utf8FromPath(prefix / PathFromUtf8(folder)));
     return places;
 }
 
-std::string PlatformFindDataDirectory(const std::string& programPath, const std::string& installedData) {
+std::string PlatformFindDataDirectory(const std::string& programPath, const std::string& folder,
+                                      const std::string& installedData) {
     std::error_code error;
-    for (const std::string& place : PlatformDataPlaces(programPath, installedData))
+    for (const std::string& place : PlatformDataPlaces(programPath, folder, installedData))
         if (std::filesystem::is_directory(PathFromUtf8(place), error)) return place;
     return "";
 }
@@ -58,19 +61,25 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
 
 std::string PlatformProgramPath() { return SystemProgramPath(); }
 
-void PlatformSetDataDirectory(const char* directory) {
+void PlatformSetDataDirectory(const char* folder, const char* directory) {
+    dataFolder = folder != nullptr ? folder : "";
     dataFound = directory != nullptr && directory[0] != '\0';
-    dataDirectory = dataFound ? directory : "data";
+    dataDirectory = dataFound ? directory : dataFolder;
 }
 
-// A data/ path when data/ was found nowhere: its files are missing, as the start-up line said.
-bool IsInMissingDataDirectory(const std::string& resolvedPath) {
-    const std::string dataPrefix = "data/";
-    return !dataFound && resolvedPath.compare(0, dataPrefix.size(), dataPrefix) == 0;
+// True for the folder's own path and the paths under it.
+static bool InDataFolder(const std::string& path) {
+    return !dataFolder.empty() && path.compare(0, dataFolder.size(), dataFolder) == 0 &&
+           (path.size() == dataFolder.size() || path[dataFolder.size()] == '/');
 }
 
-// Turns both separators into "/", folds runs of them into one, and puts "data" paths where the
-// data was found. Everything else (captures) stays relative to the working directory.
+// A path under the data folder when it was found nowhere: its files are missing, as the start-up
+// line said.
+bool IsInMissingDataDirectory(const std::string& resolvedPath) { return !dataFound && InDataFolder(resolvedPath); }
+
+// Turns both separators into "/", folds runs of them into one, and puts paths under the game's
+// data folder where the data was found. Everything else (captures) stays relative to the working
+// directory.
 std::string PlatformResolvePath(const char* path) {
     std::string resolved;
     for (const char* c = path; *c != '\0'; ++c) {
@@ -78,10 +87,7 @@ std::string PlatformResolvePath(const char* path) {
         if (separator && !resolved.empty() && resolved.back() == '/') continue;
         resolved += separator ? '/' : *c;
     }
-    const std::string dataPrefix = "data";
-    bool inData = resolved.compare(0, dataPrefix.size(), dataPrefix) == 0 &&
-                  (resolved.size() == dataPrefix.size() || resolved[dataPrefix.size()] == '/');
-    if (inData && dataDirectory != dataPrefix) resolved.replace(0, dataPrefix.size(), dataDirectory);
+    if (InDataFolder(resolved) && dataDirectory != dataFolder) resolved.replace(0, dataFolder.size(), dataDirectory);
     return resolved;
 }
 

@@ -4,7 +4,8 @@
 // without alpha keyed on (255, 0, 255), fully transparent texels coloured like their nearest
 // visible neighbours (so bilinear filtering at a sprite's edge blends towards the sprite's own
 // colour instead of a dark fringe), and the opacity and visible bounds found. Needs no window or
-// renderer, so it runs on the preparation threads and under the fuzzer.
+// renderer, and knows nothing of the window or input: it stops at its next row once the flag it is
+// handed is set. So it runs on the preparation threads and under the fuzzer.
 #include <SDL_image.h>
 #include <png.h>
 #include <algorithm>
@@ -23,12 +24,13 @@ struct PngReading {
     SDL_RWops* source;
     std::string* failure;                           // libpng's complaint, instead of its stderr line
     std::string warning;                            // the last warning: often says why the error came
+    const std::atomic<bool>* stop;                  // set: give up at the next read or row
     jmp_buf escape;                                 // where a decode error lands
 };
 
 static void PngRead(png_structp png, png_bytep into, size_t length) {
     PngReading* reading = static_cast<PngReading*>(png_get_io_ptr(png));
-    if (DecodeMustStop()) png_error(png, "the game is ending");
+    if (*reading->stop) png_error(png, "the game is ending");
     if (SDL_RWread(reading->source, into, 1, length) != length) png_error(png, "the file ends early");
 }
 
@@ -41,7 +43,7 @@ static void PngError(png_structp png, png_const_charp message) {
 
 // A row of a big image can take a while; ending the game does not wait for the rest.
 static void PngRowDone(png_structp png, png_uint_32, int) {
-    if (DecodeMustStop()) png_error(png, "the game is ending");
+    if (*static_cast<PngReading*>(png_get_io_ptr(png))->stop) png_error(png, "the game is ending");
 }
 
 // Damaged extras are skipped quietly; the last complaint is kept in case an error follows.
@@ -52,8 +54,8 @@ static void PngWarning(png_structp png, png_const_charp message) {
 // Decodes a PNG into a new ARGB8888 surface in one pass: palettes, grey, 16-bit channels and
 // transparency chunks are expanded by libpng on the way. hasAlpha: the file has an alpha
 // channel or a transparency chunk. Null with *failure set when the image is unusable.
-SDL_Surface* DecodePng(SDL_RWops* source, bool* hasAlpha, std::string* failure) {
-    PngReading reading{source, failure, {}, {}};
+SDL_Surface* DecodePng(SDL_RWops* source, bool* hasAlpha, std::string* failure, const std::atomic<bool>& stop) {
+    PngReading reading{source, failure, {}, &stop, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading, PngError, PngWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -148,11 +150,12 @@ struct TexelMask {
 // Keys the transparent colour (when asked), and in the same pass marks the texels with any alpha,
 // and finds whether all are opaque and the box around the visible ones. False when the game began
 // to end before the last row: a big image's pass is long.
-static bool ScanTexels(SDL_Surface* surface, bool key, TexelMask* visible, PreparedImage* out) {
+static bool ScanTexels(SDL_Surface* surface, bool key, TexelMask* visible, PreparedImage* out,
+                       const std::atomic<bool>& stop) {
     int left = surface->w, top = surface->h, right = -1, bottom = -1;
     Uint32 alphaAnd = 0xFF000000u;
     for (int y = 0; y < surface->h; ++y) {
-        if (DecodeMustStop()) return false;
+        if (stop) return false;
         Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
         uint64_t* maskRow = visible->Row(y);
         int first = -1, last = -1;
@@ -190,7 +193,7 @@ static bool ScanTexels(SDL_Surface* surface, bool key, TexelMask* visible, Prepa
 // one. Each ring is the coloured mask grown by one texel, found a word at a time, so the cost
 // follows the sprites' outlines rather than the image's area. False when the game began to end
 // before the last ring.
-static bool BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
+static bool BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured, const std::atomic<bool>& stop) {
     constexpr int bleedRings = 4;
     const int width = surface->w, height = surface->h, words = coloured->words;
     const uint64_t lastWordMask = (width & 63) == 0 ? ~uint64_t{0} : (uint64_t{1} << (width & 63)) - 1;
@@ -198,7 +201,7 @@ static bool BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
     Uint32* pixels = static_cast<Uint32*>(surface->pixels);
     std::vector<uint64_t> widened(coloured->bits.size()), ring(coloured->bits.size());
     for (int pass = 0; pass < bleedRings; ++pass) {
-        if (DecodeMustStop()) return false;
+        if (stop) return false;
         for (int y = 0; y < height; ++y) {
             const uint64_t* in = coloured->Row(y);
             uint64_t* out = widened.data() + static_cast<size_t>(y) * words;
@@ -222,7 +225,7 @@ static bool BleedIntoTransparent(SDL_Surface* surface, TexelMask* coloured) {
         }
         if (!any) return true;
         for (int y = 0; y < height; ++y) {
-            if (DecodeMustStop()) return false;
+            if (stop) return false;
             const uint64_t* ringRow = ring.data() + static_cast<size_t>(y) * words;
             for (int w = 0; w < words; ++w)
                 for (uint64_t bits = ringRow[w]; bits != 0; bits &= bits - 1) {
@@ -264,7 +267,7 @@ static const char* OtherFormat(SDL_RWops* source) {
     return nullptr;
 }
 
-static SDL_Surface* DecodeOther(SDL_RWops* source, bool* hasAlpha, std::string* failure) {
+static SDL_Surface* DecodeOther(SDL_RWops* source, bool* hasAlpha, std::string* failure, const std::atomic<bool>& stop) {
     const char* format = OtherFormat(source);
     if (format == nullptr) {
         *failure = "not a PNG, JPEG, BMP, GIF, WebP or QOI image";
@@ -287,7 +290,7 @@ static SDL_Surface* DecodeOther(SDL_RWops* source, bool* hasAlpha, std::string* 
     SDL_Surface* pixels = nullptr;
     if (loaded->w <= 0 || loaded->h <= 0 || !WithinPixelLimit(loaded->w, loaded->h)) {
         *failure = "more than 64 megapixels";
-    } else if (DecodeMustStop()) {
+    } else if (stop) {
         *failure = "the game is ending";
     } else {
         *hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded);
@@ -298,28 +301,28 @@ static SDL_Surface* DecodeOther(SDL_RWops* source, bool* hasAlpha, std::string* 
     return pixels;
 }
 
-bool PrepareImage(SDL_RWops* source, PreparedImage* out) {
+bool PrepareImage(SDL_RWops* source, PreparedImage* out, const std::atomic<bool>& stop) {
     *out = {nullptr, false, {0, 0, 0, 0}, ""};
     if (source == nullptr) {
         out->failure = SDL_GetError();
         return false;
     }
-    if (DecodeMustStop()) {
+    if (stop) {
         SDL_RWclose(source);
         out->failure = "the game is ending";
         return false;
     }
     bool hasAlpha = false;
-    SDL_Surface* pixels = IsPng(source) ? DecodePng(source, &hasAlpha, &out->failure)
-                                        : DecodeOther(source, &hasAlpha, &out->failure);
+    SDL_Surface* pixels = IsPng(source) ? DecodePng(source, &hasAlpha, &out->failure, stop)
+                                        : DecodeOther(source, &hasAlpha, &out->failure, stop);
     SDL_RWclose(source);
     if (pixels == nullptr) return false;
     // The passes below are as long as the decode; each stops row by row once the game is ending.
     TexelMask mask{pixels->w, pixels->h, (pixels->w + 63) / 64, {}};
-    bool finished = !DecodeMustStop();
+    bool finished = !stop;
     if (finished) mask.bits.assign(static_cast<size_t>(mask.words) * pixels->h, 0);
-    finished = finished && ScanTexels(pixels, !hasAlpha, &mask, out);
-    finished = finished && (out->opaque || BleedIntoTransparent(pixels, &mask));
+    finished = finished && ScanTexels(pixels, !hasAlpha, &mask, out, stop);
+    finished = finished && (out->opaque || BleedIntoTransparent(pixels, &mask, stop));
     if (!finished) {
         SDL_FreeSurface(pixels);
         *out = {nullptr, false, {0, 0, 0, 0}, "the game is ending"};
@@ -334,6 +337,7 @@ bool PrepareImage(SDL_RWops* source, PreparedImage* out) {
 struct StoppableBytes {
     const Uint8* data;
     Sint64 size, at;
+    const std::atomic<bool>* stop;
 };
 
 static Sint64 StoppableSize(SDL_RWops* context) {
@@ -350,7 +354,7 @@ static Sint64 StoppableSeek(SDL_RWops* context, Sint64 offset, int whence) {
 
 static size_t StoppableRead(SDL_RWops* context, void* into, size_t size, size_t count) {
     StoppableBytes* bytes = static_cast<StoppableBytes*>(context->hidden.unknown.data1);
-    if (DecodeMustStop() || size == 0) return 0;
+    if (*bytes->stop || size == 0) return 0;
     size_t whole = std::min(count, static_cast<size_t>(bytes->size - bytes->at) / size);
     SDL_memcpy(into, bytes->data + bytes->at, whole * size);
     bytes->at += static_cast<Sint64>(whole * size);
@@ -366,7 +370,7 @@ static int StoppableClose(SDL_RWops* context) {
 
 // The file is read whole through a descriptor of a regular file: nothing else is opened, and no
 // open or read can block.
-bool PrepareImageFile(const std::string& path, PreparedImage* out) {
+bool PrepareImageFile(const std::string& path, PreparedImage* out, const std::atomic<bool>& stop) {
     std::vector<Uint8> bytes;
     std::string why;
     if (!ReadRegularFile(path, imageFileLimit, &bytes, &why)) {
@@ -377,7 +381,7 @@ bool PrepareImageFile(const std::string& path, PreparedImage* out) {
         *out = {nullptr, false, {0, 0, 0, 0}, "the file is empty"};
         return false;
     }
-    StoppableBytes reading{bytes.data(), static_cast<Sint64>(bytes.size()), 0};
+    StoppableBytes reading{bytes.data(), static_cast<Sint64>(bytes.size()), 0, &stop};
     SDL_RWops* source = SDL_AllocRW();
     if (source != nullptr) {
         source->size = StoppableSize;
@@ -389,5 +393,5 @@ bool PrepareImageFile(const std::string& path, PreparedImage* out) {
         source->hidden.unknown.data1 = &reading;
     }
     CountMade("decoded image", path);
-    return PrepareImage(source, out);
+    return PrepareImage(source, out, stop);
 }

@@ -5,6 +5,7 @@
 // allocate and fill whatever the header says, however little data follows).
 #include <algorithm>
 #include <cstdint>
+#include "platform/big_endian.h"
 #include "platform/internal.h"
 #include "platform/probes.h"
 
@@ -17,12 +18,6 @@ static size_t ReadAt(SDL_RWops* source, Sint64 start, Sint64 offset, Uint8* into
 static int64_t Little(const Uint8* bytes, int count) {
     int64_t value = 0;
     for (int k = count - 1; k >= 0; --k) value = value << 8 | bytes[k];
-    return value;
-}
-
-static int64_t Big(const Uint8* bytes, int count) {
-    int64_t value = 0;
-    for (int k = 0; k < count; ++k) value = value << 8 | bytes[k];
     return value;
 }
 
@@ -45,11 +40,11 @@ static bool JpegSize(SDL_RWops* source, Sint64 start, int64_t* width, int64_t* h
         bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
         if (frame) {
             if (ReadAt(source, start, at, segment, sizeof segment) != sizeof segment) return false;
-            *height = Big(segment + 3, 2);
-            *width = Big(segment + 5, 2);
+            *height = BigEndian(segment + 3, 2);
+            *width = BigEndian(segment + 5, 2);
             return true;
         }
-        int64_t length = Big(segment, 2);
+        int64_t length = BigEndian(segment, 2);
         if (length < 2) return false;
         at += length;
     }
@@ -126,8 +121,8 @@ static bool BmpSize(SDL_RWops* source, Sint64 start, int64_t* width, int64_t* he
 static bool QoiSize(SDL_RWops* source, Sint64 start, int64_t* width, int64_t* height) {
     Uint8 header[12];
     if (ReadAt(source, start, 0, header, sizeof header) != sizeof header) return false;
-    *width = Big(header + 4, 4);
-    *height = Big(header + 8, 4);
+    *width = BigEndian(header + 4, 4);
+    *height = BigEndian(header + 8, 4);
     return true;
 }
 

@@ -174,7 +174,8 @@ int PlatformLoadImage(const char* path, int) {
     PreparedImage prepared;
     PreparedResult result = TakePreparedImage(resolved, stamp, &prepared);
     if (result == PreparedResult::NotPrepared)
-        result = PrepareImageFile(resolved, &prepared) ? PreparedResult::Ready : PreparedResult::Failed;
+        result = DecodeAwayFromFrame([&] { return PrepareImageFile(resolved, &prepared, decodesStopping); })
+                     ? PreparedResult::Ready : PreparedResult::Failed;
     return HandleOfPrepared(result == PreparedResult::Ready, &prepared, resolved, stamp);
 }
 
@@ -185,8 +186,8 @@ int PlatformLoadImage(const char* path, int) {
 // failure only warned about: no stamp of the file on disk would vouch for them.
 int PlatformLoadImageFromBytes(const char* path, const void* bytes, int64_t size) {
     ++imageLoadAttempts;
-    constexpr int64_t mostBytes = int64_t{1} << 30;
-    if (!platformRunning || path == nullptr || bytes == nullptr || size <= 0 || size > mostBytes) return -1;
+    if (!platformRunning || path == nullptr || bytes == nullptr || size <= 0 || static_cast<uint64_t>(size) > imageFileLimit)
+        return -1;
     ForgetImagesOfOldRenderer();
     std::string resolved = PlatformResolvePath(path);
     FileStamp stamp;
@@ -196,7 +197,8 @@ int PlatformLoadImageFromBytes(const char* path, const void* bytes, int64_t size
     if (!sameFile) stamp = {0, -1, -1};     // matches no file: warned about, never answered from the memo
     PreparedImage prepared;
     CountMade("decoded image", resolved);
-    bool ready = PrepareImage(SDL_RWFromConstMem(bytes, static_cast<int>(size)), &prepared);
+    bool ready = DecodeAwayFromFrame(
+        [&] { return PrepareImage(SDL_RWFromConstMem(bytes, static_cast<int>(size)), &prepared, decodesStopping); });
     return HandleOfPrepared(ready, &prepared, resolved, stamp);
 }
 

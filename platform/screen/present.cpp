@@ -33,7 +33,7 @@ static bool WindowIsBackBufferSize() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(platformRenderer, &width, &height);
     SDL_SetRenderTarget(platformRenderer, target);
-    return width == backBufferWidth && height == backBufferHeight;
+    return width == pictureWidth && height == pictureHeight;
 }
 
 // True when the software renderer draws into the window's own image at one to one: the window
@@ -46,7 +46,7 @@ static bool DrawsIntoWindow() {
 
 static bool MakeBackBuffer() {
     backBuffer = SDL_CreateTexture(platformRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                   backBufferWidth, backBufferHeight);
+                                   pictureWidth, pictureHeight);
     if (backBuffer == nullptr) return false;
     SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);  // its alpha is not the window's business
     return true;
@@ -116,8 +116,8 @@ static void CopyBackBufferToWindow() {
     int outputWidth = 0, outputHeight = 0;                   // the window's, now it is the target
     SDL_GetRendererOutputSize(platformRenderer, &outputWidth, &outputHeight);
     SDL_Rect target = PictureRectIn(outputWidth, outputHeight);
-    bool wholeMultiple = target.w % backBufferWidth == 0 && target.h % backBufferHeight == 0 &&
-                         target.w / backBufferWidth == target.h / backBufferHeight;
+    bool wholeMultiple = target.w % pictureWidth == 0 && target.h % pictureHeight == 0 &&
+                         target.w / pictureWidth == target.h / pictureHeight;
     bool fillsOutput = target.w == outputWidth && target.h == outputHeight;
     if (!fillsOutput) {
         SDL_SetRenderDrawColor(platformRenderer, 0, 0, 0, 255);
@@ -163,14 +163,14 @@ SDL_Renderer* CreateRendererFor(int index) {
     SDL_Surface* image = nullptr;
     if (RendererName(index) == "software" && VideoDriverShowsSoftwareImage())
         image = SDL_GetWindowSurface(platformWindow);
-    if (image == nullptr || (image->w == backBufferWidth && image->h == backBufferHeight))
+    if (image == nullptr || (image->w == pictureWidth && image->h == pictureHeight))
         return SDL_CreateRenderer(platformWindow, index, SDL_RENDERER_TARGETTEXTURE);
     if (ownPicture != nullptr && ownPicture->format->format != image->format->format) {
         SDL_FreeSurface(ownPicture);  // no renderer draws into it now
         ownPicture = nullptr;
     }
     if (ownPicture == nullptr)
-        ownPicture = SDL_CreateRGBSurfaceWithFormat(0, backBufferWidth, backBufferHeight, 32, image->format->format);
+        ownPicture = SDL_CreateRGBSurfaceWithFormat(0, pictureWidth, pictureHeight, 32, image->format->format);
     if (ownPicture == nullptr) return nullptr;
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(ownPicture);
     drawsIntoOwnPicture = renderer != nullptr;

@@ -14,11 +14,11 @@
 
 // Where the picture lands in an output of this size: as large as fits, centred.
 SDL_Rect PictureRectIn(int outputWidth, int outputHeight) {
-    double scale = std::min(static_cast<double>(outputWidth) / backBufferWidth,
-                            static_cast<double>(outputHeight) / backBufferHeight);
+    double scale = std::min(static_cast<double>(outputWidth) / pictureWidth,
+                            static_cast<double>(outputHeight) / pictureHeight);
     SDL_Rect target;
-    target.w = static_cast<int>(backBufferWidth * scale + 0.5);
-    target.h = static_cast<int>(backBufferHeight * scale + 0.5);
+    target.w = static_cast<int>(pictureWidth * scale + 0.5);
+    target.h = static_cast<int>(pictureHeight * scale + 0.5);
     target.x = (outputWidth - target.w) / 2;
     target.y = (outputHeight - target.h) / 2;
     return target;
@@ -87,8 +87,8 @@ static void ClearBars(SDL_Surface* output, const SDL_Rect& picture) {
 void ScalePictureInto(SDL_Surface* picture, SDL_Surface* output, bool linear) {
     SDL_Rect target = PictureRectIn(output->w, output->h);
     ClearBars(output, target);
-    int factor = target.w / backBufferWidth;
-    bool whole = target.w == factor * backBufferWidth && target.h == factor * backBufferHeight;
+    int factor = target.w / pictureWidth;
+    bool whole = target.w == factor * pictureWidth && target.h == factor * pictureHeight;
     bool fourBytes = picture->format->BytesPerPixel == 4 && output->format->BytesPerPixel == 4;
     if (whole && fourBytes) {
         RepeatPixels(picture, output, factor, target.x, target.y);

@@ -103,8 +103,8 @@ int PlatformSaveScreenBmp(int left, int top, int right, int bottom, const char* 
     saveError = "nothing to save in that rectangle";
     left = std::max(left, 0);
     top = std::max(top, 0);
-    right = std::min(right, backBufferWidth);
-    bottom = std::min(bottom, backBufferHeight);
+    right = std::min(right, pictureWidth);
+    bottom = std::min(bottom, pictureHeight);
     if (right <= left || bottom <= top) return -1;
     int width = right - left;
     int height = bottom - top;

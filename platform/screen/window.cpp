@@ -15,15 +15,14 @@ SDL_Window* platformWindow = nullptr;
 SDL_Renderer* platformRenderer = nullptr;
 bool platformRunning = false;
 bool windowClosing = false;                 // the window was closed; the program is to end
-std::mutex sdlHintLock;
 
 static struct {
     std::string title = "";
-    int width = backBufferWidth;            // graphics mode
-    int height = backBufferHeight;
+    int width = pictureWidth;               // graphics mode
+    int height = pictureHeight;
     int refreshRate = 60;
-    int windowWidth = backBufferWidth;      // size when windowed
-    int windowHeight = backBufferHeight;
+    int windowWidth = pictureWidth;         // size when windowed
+    int windowHeight = pictureHeight;
     bool windowed = false;
     int fullscreenResolutionMode = 1;       // 1: switch the display to the graphics mode
     int graphicsApi = 3;                    // 3: accelerated renderer, software as the fallback

@@ -18,7 +18,7 @@ void SetWindowIconFromFile() {
     SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (file == nullptr) return;
     bool hasAlpha = false;
-    SDL_Surface* icon = DecodePng(file, &hasAlpha, &failure);
+    SDL_Surface* icon = DecodePng(file, &hasAlpha, &failure, decodesStopping);
     SDL_RWclose(file);
     if (icon == nullptr) return;
     SDL_SetWindowIcon(platformWindow, icon);

@@ -2,7 +2,8 @@
 // platform/sound/decode.cpp - decodes a sound file whole into 16-bit samples (MP3 through mpg123, WAV
 // through SDL) and converts them to the mixer's format, each bounded by soundDecodedLimit before it
 // allocates. Touches no mixer state and takes no mixer lock, so it runs on the preparation threads
-// while the mixer plays.
+// while the mixer plays; knows nothing of the window or input, and stops at its next piece once the
+// flag it is handed is set.
 #include <mpg123.h>
 #include <algorithm>
 #include <cctype>
@@ -47,7 +48,7 @@ static std::string TooLong() { return "decodes to more than " + std::to_string(s
 
 // The whole MP3 as signed 16-bit samples at the file's own rate and channel count, at most
 // soundDecodedLimit bytes of them; ending the game stops it between two reads.
-static bool DecodeMp3(const Uint8* data, size_t size, PreparedSound* out) {
+static bool DecodeMp3(const Uint8* data, size_t size, PreparedSound* out, const std::atomic<bool>& stop) {
     int error = MPG123_OK;
     mpg123_handle* decoder = mpg123_new(nullptr, &error);
     if (decoder == nullptr) {
@@ -78,7 +79,7 @@ static bool DecodeMp3(const Uint8* data, size_t size, PreparedSound* out) {
     Uint8* samples = nullptr;
     size_t length = 0, capacity = 0;
     while (ok) {
-        if (DecodeMustStop()) {
+        if (stop) {
             ok = false;
             out->failure = "the game is ending";
             break;
@@ -156,18 +157,18 @@ static bool DecodeWav(const Uint8* data, size_t size, PreparedSound* out) {
 
 // A RIFF WAVE file is a WAV whatever its name (the mixer took it so, and files named .mp3 holding
 // WAV data are about); anything else is what its name says.
-bool DecodeSoundBytes(const Uint8* data, size_t size, bool namedMp3, PreparedSound* out) {
+bool DecodeSoundBytes(const Uint8* data, size_t size, bool namedMp3, PreparedSound* out, const std::atomic<bool>& stop) {
     *out = {nullptr, 0, 0, 0, 0, ""};
     if (size == 0) {
         out->failure = "the file is empty";
         return false;
     }
     bool riffWave = size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0;
-    return namedMp3 && !riffWave ? DecodeMp3(data, size, out) : DecodeWav(data, size, out);
+    return namedMp3 && !riffWave ? DecodeMp3(data, size, out, stop) : DecodeWav(data, size, out);
 }
 
 // Read whole through a descriptor of a regular file: nothing else is opened, nothing blocks.
-bool DecodeSoundFile(const std::string& path, PreparedSound* out) {
+bool DecodeSoundFile(const std::string& path, PreparedSound* out, const std::atomic<bool>& stop) {
     *out = {nullptr, 0, 0, 0, 0, ""};
     bool mp3 = EndsWith(path, ".mp3");
     if (!mp3 && !EndsWith(path, ".wav")) {
@@ -177,12 +178,12 @@ bool DecodeSoundFile(const std::string& path, PreparedSound* out) {
     std::vector<Uint8> bytes;
     if (!ReadRegularFile(path, soundFileLimit, &bytes, &out->failure)) return false;
     CountMade("decoded sound", path);
-    return DecodeSoundBytes(bytes.data(), bytes.size(), mp3, out);
+    return DecodeSoundBytes(bytes.data(), bytes.size(), mp3, out, stop);
 }
 
 // Whole frames only. Fed to SDL's converter a piece at a time, so that ending the game stops a long
 // conversion; the converted length is checked against the cap before anything is converted.
-bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channels) {
+bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channels, const std::atomic<bool>& stop) {
     const Uint32 frameBytes = std::max(SDL_AUDIO_BITSIZE(sound->format) / 8 * sound->channels, 1);
     // A WAV may end on part of a frame; played, it would leave a looping sound's channels swapped.
     sound->length -= sound->length % frameBytes;
@@ -206,13 +207,13 @@ bool ConvertSound(PreparedSound* sound, int frequency, Uint16 format, int channe
     bool ok = stream != nullptr;
     for (Uint32 at = 0; ok && at < sound->length; at += pieceBytes) {
         int piece = static_cast<int>(std::min(pieceBytes, sound->length - at));
-        ok = !DecodeMustStop() && SDL_AudioStreamPut(stream, sound->samples + at, piece) == 0;
+        ok = !stop && SDL_AudioStreamPut(stream, sound->samples + at, piece) == 0;
     }
     ok = ok && SDL_AudioStreamFlush(stream) == 0;
     int available = ok ? SDL_AudioStreamAvailable(stream) : 0;
     Uint8* output = available > 0 ? static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(available))) : nullptr;
     ok = output != nullptr && SDL_AudioStreamGet(stream, output, available) == available;
-    if (why.empty() && !ok) why = decodesStopping ? "the game is ending" : std::string("cannot convert it: ") + SDL_GetError();
+    if (why.empty() && !ok) why = stop ? "the game is ending" : std::string("cannot convert it: ") + SDL_GetError();
     if (stream != nullptr) SDL_FreeAudioStream(stream);
     SDL_free(sound->samples);
     if (!ok) {

@@ -101,7 +101,10 @@ static Mix_Chunk* LoadChunk(const std::string& resolved, const FileStamp& stamp,
         return chunk;
     }
     if (result == PreparedResult::NotPrepared) {
-        bool ready = DecodeSoundFile(resolved, &prepared) && ConvertSound(&prepared, frequency, format, channels);
+        bool ready = DecodeAwayFromFrame([&] {
+            return DecodeSoundFile(resolved, &prepared, decodesStopping) &&
+                   ConvertSound(&prepared, frequency, format, channels, decodesStopping);
+        });
         result = ready ? PreparedResult::Ready : PreparedResult::Failed;
     }
     if (result != PreparedResult::Ready) {

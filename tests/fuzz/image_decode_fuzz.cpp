@@ -13,8 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr long long fuzzedPixelCap = 1 << 20;
     imagePixelCap = fuzzedPixelCap;
+    static const std::atomic<bool> neverStop{false};
     PreparedImage prepared;
-    if (!PrepareImage(SDL_RWFromConstMem(data, static_cast<int>(size)), &prepared)) return 0;
+    if (!PrepareImage(SDL_RWFromConstMem(data, static_cast<int>(size)), &prepared, neverStop)) return 0;
     // What a texture is made from: one ARGB8888 surface, the visible box inside it.
     SDL_Surface* pixels = prepared.pixels;
     if (pixels->format->format != SDL_PIXELFORMAT_ARGB8888 || prepared.visible.x < 0 || prepared.visible.y < 0 ||

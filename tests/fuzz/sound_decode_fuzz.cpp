@@ -9,14 +9,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr int mixerFrequency = 44100, mixerChannels = 2;
+    static const std::atomic<bool> neverStop{false};
     for (bool mp3 : {true, false}) {
         PreparedSound sound;
-        if (!DecodeSoundBytes(data, size, mp3, &sound)) {
+        if (!DecodeSoundBytes(data, size, mp3, &sound, neverStop)) {
             if (sound.samples != nullptr || sound.failure.empty()) __builtin_trap();
             continue;
         }
         if (sound.length == 0 || sound.length > soundDecodedLimit || sound.channels <= 0) __builtin_trap();
-        if (!ConvertSound(&sound, mixerFrequency, AUDIO_S16SYS, mixerChannels)) {
+        if (!ConvertSound(&sound, mixerFrequency, AUDIO_S16SYS, mixerChannels, neverStop)) {
             if (sound.samples != nullptr || sound.failure.empty()) __builtin_trap();
             continue;
         }

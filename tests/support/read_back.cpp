@@ -12,7 +12,7 @@ static std::vector<Uint32> ReadTarget(SDL_Renderer* renderer, const SDL_Rect* re
     return pixels;
 }
 
-std::vector<Uint32> ReadPicture() { return ReadTarget(platformRenderer, nullptr, backBufferWidth, backBufferHeight); }
+std::vector<Uint32> ReadPicture() { return ReadTarget(platformRenderer, nullptr, pictureWidth, pictureHeight); }
 
 std::vector<Uint32> ReadPicture(int x, int y, int width, int height) {
     SDL_Rect rect = {x, y, width, height};

@@ -33,12 +33,12 @@ static int EndBySignal() {
     std::string recoveryPath;
     bool unsaved = IsDocumentModified();
     if (!KeepRecoveryCopy(&recoveryPath)) {
-        std::fprintf(stderr, "brisk2d-effects: ended by signal %d; unsaved changes could not be kept in %s\n",
-                     static_cast<int>(endingSignal), recoveryPath.c_str());
+        PlatformReport("ended by signal %d; unsaved changes could not be kept in %s", static_cast<int>(endingSignal),
+                       recoveryPath.c_str());
         return 1;
     }
-    if (unsaved) std::fprintf(stderr, "brisk2d-effects: ended by signal %d; unsaved changes kept in %s\n",
-                              static_cast<int>(endingSignal), recoveryPath.c_str());
+    if (unsaved)
+        PlatformReport("ended by signal %d; unsaved changes kept in %s", static_cast<int>(endingSignal), recoveryPath.c_str());
     return unsaved ? 1 : 0;
 }
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 2 || argument.empty() || argument[0] == '-') {
-        if (argc == 2 && !argument.empty()) std::fprintf(stderr, "brisk2d-effects: unknown option %s\n", argv[1]);
+        if (argc == 2 && !argument.empty()) PlatformReport("unknown option %s", argv[1]);
         std::fputs(usage, stderr);
         return 2;
     }

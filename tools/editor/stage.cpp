@@ -73,7 +73,7 @@ static void DrawBackgroundImage() {
     LoadTexture(backgroundImage);
     int width = 0, height = 0;
     if (PlatformGetImageSize(FindTexture(backgroundImage), &width, &height) == -1 || width == 0 || height == 0) return;
-    float scale = std::max(1920.0f / width, 1080.0f / height);
+    float scale = std::max(static_cast<float>(pictureWidth) / width, static_cast<float>(pictureHeight) / height);
     DrawTextureEx(backgroundImage, {960.0f - width / 2.0f, 540.0f - height / 2.0f}, 0xFFFFFFFF, {0, 0, width, height},
                   {width / 2.0f, height / 2.0f}, {scale, scale}, 0.0f);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <imgui.h>
+#include "platform/picture.h"
 #include "platform/tool_window.h"
 
 float stageZoom = 1.0f;
@@ -16,7 +17,6 @@ bool stageGridShown = false;
 
 namespace {
 
-constexpr float pictureWidth = 1920.0f, pictureHeight = 1080.0f;
 
 // A handle: where it sits on the shape, in half-widths and half-heights along the shape's axes.
 struct Handle {
@@ -42,7 +42,7 @@ struct Letterbox {
 Letterbox PictureInWindow() {
     int width = 0, height = 0;
     SDL_GetWindowSize(ToolWindow(), &width, &height);
-    float scale = std::min(width / pictureWidth, height / pictureHeight);
+    float scale = std::min(static_cast<float>(width) / pictureWidth, static_cast<float>(height) / pictureHeight);
     return {scale, (width - pictureWidth * scale) / 2.0f, (height - pictureHeight * scale) / 2.0f};
 }
 
